@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/CommandAvailability.h"
+#include "platform/Desktop.h"
+#include "platform/ListBox.h"
+#include "platform/NodeCollection.h"
+
+#include <QString>
+
+// Everything the running program knows, owned by the main window for the life of the program.
+// Commands are plain functions on it, so they run in tests without a window on screen.
+struct MainState
+{
+    explicit MainState(Desktop &desktop)
+        : desktop(desktop)
+    {
+    }
+
+    Desktop &desktop;
+    // The listing itself: the program keeps no other copy of it.
+    NodeCollection tvListing;
+    ListBox lstSelected;
+    // Path of the current listing file; empty or a single space when there is none.
+    QString dbName;
+    // True while the tree holds no change made since the last load, save, open or removal.
+    bool bSaved = true;
+    CommandAvailability commands;
+    QString helpFile;
+};

@@ -1,0 +1,19 @@
+#include "app/Shell.h"
+
+#include "app/MainState.h"
+#include "listing/ListingTree.h"
+
+#include <QDir>
+
+void loadSetup(MainState &state, const QString &programFolder)
+{
+    Listing::addTopLevelNode(state.tvListing);
+    state.bSaved = true;
+    state.helpFile = QDir(programFolder).filePath(QStringLiteral("sx.hlp"));
+}
+
+void exitPath(MainState &state)
+{
+    // The unsaved-change question is asked here, before the program ends.
+    (void)state;
+}

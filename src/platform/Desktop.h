@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/FileDialog.h"
+#include "platform/Files.h"
+#include "platform/HelpViewer.h"
+#include "platform/InputBox.h"
+#include "platform/MessageBox.h"
+#include "platform/MousePointer.h"
+#include "platform/Printer.h"
+#include "platform/PrinterDialog.h"
+
+// Everything the commands ask of the person's desktop. The program uses the Qt desktop; tests use a
+// scripted one that answers for the person.
+class Desktop
+{
+public:
+    virtual ~Desktop() = default;
+    virtual MessageBox &messageBox() = 0;
+    virtual InputBox &inputBox() = 0;
+    virtual FileDialog &fileDialog() = 0;
+    virtual PrinterDialog &printerDialog() = 0;
+    virtual Printer &printer() = 0;
+    virtual HelpViewer &helpViewer() = 0;
+    virtual MousePointer &mousePointer() = 0;
+    virtual Files &files() = 0;
+};

@@ -1,0 +1,45 @@
+#include "platform/FileDialog.h"
+
+#include "platform/NumberedError.h"
+
+#include <QFileInfo>
+
+void FileDialog::showOpen()
+{
+    show(Purpose::Open);
+}
+
+void FileDialog::showSave()
+{
+    show(Purpose::Save);
+}
+
+void FileDialog::show(Purpose purpose)
+{
+    const std::optional<QString> chosen = choose(purpose);
+    if (!chosen) {
+        if (cancelError)
+            throw NumberedError(ErrorNumber::CancelSelected, QStringLiteral("Cancel was selected."));
+        return;
+    }
+    fileName = withDefaultExtension(*chosen, defaultExt);
+}
+
+std::vector<FileDialog::Filter> FileDialog::parseFilter(const QString &filter)
+{
+    std::vector<Filter> filters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters.push_back({parts[i], parts[i + 1]});
+    return filters;
+}
+
+QString FileDialog::withDefaultExtension(const QString &path, const QString &defaultExt)
+{
+    QString extension = defaultExt;
+    if (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    if (extension.isEmpty() || path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + extension;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The open and save dialog, driven the way the file commands drive it: set the properties, then
+// show it. With cancelError set, Cancel raises NumberedError 32755; the chosen path lands in fileName.
+class FileDialog
+{
+public:
+    struct Filter
+    {
+        QString description;
+        QString pattern;
+    };
+
+    virtual ~FileDialog() = default;
+
+    bool cancelError = false;
+    QString defaultExt;
+    QString dialogTitle;
+    // Pairs of description and pattern, all separated by "|".
+    QString filter;
+    int filterIndex = 1;
+    QString fileName;
+
+    void showOpen();
+    void showSave();
+
+    static std::vector<Filter> parseFilter(const QString &filter);
+    // The path with the default extension added when its file name has none.
+    static QString withDefaultExtension(const QString &path, const QString &defaultExt);
+
+protected:
+    enum class Purpose { Open, Save };
+    // Shows the real dialog; no value when the person cancelled it.
+    virtual std::optional<QString> choose(Purpose purpose) = 0;
+
+private:
+    void show(Purpose purpose);
+};

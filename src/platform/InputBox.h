@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class InputBox
+{
+public:
+    virtual ~InputBox() = default;
+    // Asks for one line of text with no default; Cancel gives an empty string.
+    virtual QString ask(const QString &prompt, const QString &title) = 0;
+};

@@ -1,0 +1,60 @@
+#include "platform/ListBox.h"
+
+#include <stdexcept>
+
+int ListBox::addItem(const QString &text, qint32 itemData, quint32 flags)
+{
+    const int row = count();
+    if (observer_)
+        observer_->entryAboutToBeAdded(row);
+    entries_.push_back({text, itemData, flags, false});
+    if (observer_)
+        observer_->entryAdded();
+    return row;
+}
+
+void ListBox::removeItem(int row)
+{
+    if (row < 0 || row >= count())
+        throw std::out_of_range("ListBox::removeItem");
+    if (observer_)
+        observer_->entryAboutToBeRemoved(row);
+    entries_.erase(entries_.begin() + row);
+    if (listIndex_ == row)
+        listIndex_ = -1;
+    else if (listIndex_ > row)
+        --listIndex_;
+    if (observer_)
+        observer_->entryRemoved();
+}
+
+void ListBox::clear()
+{
+    if (observer_)
+        observer_->aboutToClear();
+    entries_.clear();
+    listIndex_ = -1;
+    if (observer_)
+        observer_->cleared();
+}
+
+void ListBox::setSelected(int row, bool selected)
+{
+    Entry &changed = entries_.at(static_cast<std::size_t>(row));
+    if (changed.selected == selected)
+        return;
+    changed.selected = selected;
+    if (observer_)
+        observer_->selectionChanged(row);
+}
+
+void ListBox::setListIndex(int row)
+{
+    if (row < -1 || row >= count())
+        throw std::out_of_range("ListBox::setListIndex");
+    if (listIndex_ == row)
+        return;
+    listIndex_ = row;
+    if (observer_)
+        observer_->listIndexChanged(row);
+}

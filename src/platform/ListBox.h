@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// A list box's entries in the order they were added, with extended multi-selection and a current
+// entry. Each entry carries a 32-bit ItemData and flag bits for whatever its owner attaches to it.
+class ListBox
+{
+public:
+    struct Entry
+    {
+        QString text;
+        qint32 itemData = 0;
+        quint32 flags = 0;
+        bool selected = false;
+    };
+
+    class Observer
+    {
+    public:
+        virtual ~Observer() = default;
+        virtual void entryAboutToBeAdded(int row) = 0;
+        virtual void entryAdded() = 0;
+        virtual void entryAboutToBeRemoved(int row) = 0;
+        virtual void entryRemoved() = 0;
+        virtual void aboutToClear() = 0;
+        virtual void cleared() = 0;
+        virtual void selectionChanged(int row) = 0;
+        virtual void listIndexChanged(int row) = 0;
+    };
+
+    void setObserver(Observer *observer) { observer_ = observer; }
+
+    // Appends an entry; returns its row (the list box's NewIndex).
+    int addItem(const QString &text, qint32 itemData = 0, quint32 flags = 0);
+    void removeItem(int row);
+    void clear();
+
+    int count() const { return static_cast<int>(entries_.size()); }
+    const Entry &entry(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
+
+    bool isSelected(int row) const { return entry(row).selected; }
+    void setSelected(int row, bool selected);
+
+    // The current entry, -1 for none.
+    int listIndex() const { return listIndex_; }
+    void setListIndex(int row);
+
+private:
+    std::vector<Entry> entries_;
+    int listIndex_ = -1;
+    Observer *observer_ = nullptr;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/Node.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <variant>
+#include <vector>
+
+// Where a new node goes: nowhere (a root), or as the last child of the node with a given number or key.
+using NodeRelative = std::variant<std::monostate, int, QString>;
+
+// The tree control's node collection. Node numbers are positions in adding order, renumbered
+// without gaps when nodes are removed, and limited to the 16-bit range the listing files store.
+class NodeCollection
+{
+public:
+    static constexpr int MaxCount = 32767;
+
+    // Told of every change, so that a view can follow without keeping a copy of the tree.
+    class Observer
+    {
+    public:
+        virtual ~Observer() = default;
+        virtual void nodeAboutToBeAdded(Node *parent, int row) = 0;
+        virtual void nodeAdded(Node &node) = 0;
+        virtual void nodeAboutToBeRemoved(Node &node) = 0;
+        virtual void nodeRemoved() = 0;
+        virtual void aboutToClear() = 0;
+        virtual void cleared() = 0;
+        virtual void nodeChanged(Node &node) = 0;
+        virtual void selectedNodeChanged(Node *node) = 0;
+        virtual void ensureVisibleCalled(Node &node) = 0;
+        virtual void setFocusCalled() = 0;
+    };
+
+    NodeCollection() = default;
+    NodeCollection(const NodeCollection &) = delete;
+    NodeCollection &operator=(const NodeCollection &) = delete;
+
+    void setObserver(Observer *observer) { observer_ = observer; }
+
+    // Adds a node as the last child of the relative (or as a root). Throws NumberedError, changing
+    // nothing, when the relative does not exist, the key is taken or the collection is full.
+    Node &add(const NodeRelative &relative, const QString &key, const QString &text, const QString &image);
+    // Removes the node with that number and its whole subtree; the rest are renumbered in order.
+    void remove(int index);
+    void clear();
+
+    int count() const { return static_cast<int>(nodes_.size()); }
+    Node &item(int index) const;
+    Node *findByKey(const QString &key) const { return keys_.value(key, nullptr); }
+    Node *selectedItem() const { return selected_; }
+    const std::vector<Node *> &roots() const { return roots_; }
+
+    // Moves the keyboard focus to the tree.
+    void setFocus();
+
+    // The view reports the person's expanding and collapsing here.
+    void setExpanded(Node &node, bool expanded) { node.expanded_ = expanded; }
+
+private:
+    friend class Node;
+    void select(Node *node);
+    void changed(Node &node);
+    void ensureVisible(Node &node);
+    Node &relativeNode(const NodeRelative &relative) const;
+
+    std::vector<std::unique_ptr<Node>> nodes_;
+    std::vector<Node *> roots_;
+    QHash<QString, Node *> keys_;
+    Node *selected_ = nullptr;
+    Observer *observer_ = nullptr;
+};

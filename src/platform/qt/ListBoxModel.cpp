@@ -1,0 +1,67 @@
+#include "platform/qt/ListBoxModel.h"
+
+ListBoxModel::ListBoxModel(ListBox &list, QObject *parent)
+    : QAbstractListModel(parent)
+    , list_(list)
+{
+    list_.setObserver(this);
+}
+
+ListBoxModel::~ListBoxModel()
+{
+    list_.setObserver(nullptr);
+}
+
+int ListBoxModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : list_.count();
+}
+
+QVariant ListBoxModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= list_.count())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return list_.entry(index.row()).text;
+    return {};
+}
+
+void ListBoxModel::entryAboutToBeAdded(int row)
+{
+    beginInsertRows({}, row, row);
+}
+
+void ListBoxModel::entryAdded()
+{
+    endInsertRows();
+}
+
+void ListBoxModel::entryAboutToBeRemoved(int row)
+{
+    beginRemoveRows({}, row, row);
+}
+
+void ListBoxModel::entryRemoved()
+{
+    endRemoveRows();
+}
+
+void ListBoxModel::aboutToClear()
+{
+    beginResetModel();
+}
+
+void ListBoxModel::cleared()
+{
+    endResetModel();
+}
+
+void ListBoxModel::selectionChanged(int row)
+{
+    Q_EMIT selectionRequested(row, list_.isSelected(row));
+}
+
+void ListBoxModel::listIndexChanged(int row)
+{
+    Q_EMIT currentRequested(row);
+}

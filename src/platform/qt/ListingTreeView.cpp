@@ -1,0 +1,74 @@
+#include "platform/qt/ListingTreeView.h"
+
+#include <QHeaderView>
+#include <QStyleFactory>
+
+ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images, QWidget *parent)
+    : QTreeView(parent)
+    , nodes_(nodes)
+    , model_(new TreeModel(nodes, images, this))
+    // The Windows style draws the dotted lines and plus/minus boxes the listing has always had.
+    , lineStyle_(QStyleFactory::create(QStringLiteral("Windows")))
+{
+    setModel(model_);
+    if (lineStyle_)
+        setStyle(lineStyle_.get());
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    // Lines join children to parents; the root itself has no line and no box.
+    setRootIsDecorated(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    connect(model_, &TreeModel::selectionRequested, this, &ListingTreeView::showSelected);
+    connect(model_, &TreeModel::ensureVisibleRequested, this, &ListingTreeView::ensureVisible);
+    connect(model_, &TreeModel::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListingTreeView::takeSelection);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) { model_->setExpanded(index, true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex &index) { model_->setExpanded(index, false); });
+}
+
+ListingTreeView::~ListingTreeView() = default;
+
+void ListingTreeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+    Q_EMIT treeDoubleClicked();
+}
+
+void ListingTreeView::showSelected(const QModelIndex &index)
+{
+    if (syncing_)
+        return;
+    syncing_ = true;
+    if (index.isValid())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clearSelection();
+    syncing_ = false;
+}
+
+void ListingTreeView::takeSelection()
+{
+    if (syncing_)
+        return;
+    syncing_ = true;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    Node *node = selected.isEmpty() ? nullptr : model_->nodeAt(selected.first());
+    if (node)
+        node->setSelected(true);
+    else if (Node *old = nodes_.selectedItem())
+        old->setSelected(false);
+    syncing_ = false;
+}
+
+void ListingTreeView::ensureVisible(const QModelIndex &index)
+{
+    for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent())
+        expand(ancestor);
+    scrollTo(index);
+}

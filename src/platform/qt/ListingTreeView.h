@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/qt/TreeModel.h"
+
+#include <QStyle>
+#include <QTreeView>
+
+#include <memory>
+
+class NodeImages;
+
+// The tree control: shows a NodeCollection with lines, plus/minus boxes and pictures, keeps the
+// collection's selected node and the view's current row in step, and edits labels in place on a
+// second single click or F2.
+class ListingTreeView : public QTreeView
+{
+    Q_OBJECT
+public:
+    ListingTreeView(NodeCollection &nodes, const NodeImages &images, QWidget *parent = nullptr);
+    ~ListingTreeView() override;
+
+    TreeModel &treeModel() const { return *model_; }
+
+Q_SIGNALS:
+    // Raised by a double-click anywhere in the tree, after the tree has handled it.
+    void treeDoubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void showSelected(const QModelIndex &index);
+    void takeSelection();
+    void ensureVisible(const QModelIndex &index);
+
+    NodeCollection &nodes_;
+    TreeModel *model_;
+    std::unique_ptr<QStyle> lineStyle_;
+    bool syncing_ = false;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Desktop.h"
+#include "platform/qt/QtFileDialog.h"
+#include "platform/qt/QtHelpViewer.h"
+#include "platform/qt/QtInputBox.h"
+#include "platform/qt/QtMessageBox.h"
+#include "platform/qt/QtMousePointer.h"
+#include "platform/qt/QtPrinter.h"
+
+#include <QPointer>
+#include <QPrinter>
+#include <QWidget>
+
+// The real desktop: modal Qt dialogs over the main window, the printer, the help window, the files.
+class QtDesktop : public Desktop
+{
+public:
+    QtDesktop() = default;
+    // Dialogs open modal to this window.
+    void setWindow(QWidget *window) { window_ = window; }
+
+    MessageBox &messageBox() override { return messageBox_; }
+    InputBox &inputBox() override { return inputBox_; }
+    FileDialog &fileDialog() override { return fileDialog_; }
+    PrinterDialog &printerDialog() override { return printerDialog_; }
+    Printer &printer() override { return printer_; }
+    HelpViewer &helpViewer() override { return helpViewer_; }
+    MousePointer &mousePointer() override { return mousePointer_; }
+    Files &files() override { return files_; }
+
+private:
+    QPointer<QWidget> window_;
+    QPrinter qprinter_;
+    QtMessageBox messageBox_{window_};
+    QtInputBox inputBox_{window_};
+    QtFileDialog fileDialog_{window_};
+    QtPrinterDialog printerDialog_{qprinter_, window_};
+    QtPrinter printer_{qprinter_};
+    QtHelpViewer helpViewer_;
+    QtMousePointer mousePointer_;
+    LocalFiles files_;
+};

@@ -1,0 +1,23 @@
+#include "platform/qt/QtHelpViewer.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+int QtHelpViewer::showContents(const QString &helpFile)
+{
+    const QFileInfo file(helpFile);
+    if (!file.isFile() || !file.isReadable())
+        return 0;
+    if (!window_) {
+        window_ = std::make_unique<QTextBrowser>();
+        window_->resize(640, 480);
+    }
+    window_->setSource(QUrl::fromLocalFile(file.absoluteFilePath()), QTextDocument::HtmlResource);
+    if (window_->document()->isEmpty())
+        return 0;
+    window_->setWindowTitle(window_->documentTitle().isEmpty() ? file.fileName() : window_->documentTitle());
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    return 1;
+}

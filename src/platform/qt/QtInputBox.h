@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/InputBox.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QtInputBox : public InputBox
+{
+public:
+    explicit QtInputBox(const QPointer<QWidget> &window)
+        : window_(window)
+    {
+    }
+    QString ask(const QString &prompt, const QString &title) override;
+
+private:
+    const QPointer<QWidget> &window_;
+};

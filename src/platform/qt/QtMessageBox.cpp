@@ -1,0 +1,35 @@
+#include "platform/qt/QtMessageBox.h"
+
+#include <QMessageBox>
+
+namespace {
+QMessageBox::Icon iconFor(int code)
+{
+    switch (MessageCode::icon(code)) {
+    case MessageCode::Critical:
+        return QMessageBox::Critical;
+    case MessageCode::Question:
+        return QMessageBox::Question;
+    case MessageCode::Exclamation:
+        return QMessageBox::Warning;
+    case MessageCode::Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+} // namespace
+
+MessageAnswer QtMessageBox::show(const QString &text, int code, const QString &title)
+{
+    const bool yesNo = MessageCode::hasYesNo(code);
+    QMessageBox box(iconFor(code), title, text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    window_.data());
+    // Listing texts go into messages as typed; they must never be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    const int answer = box.exec();
+    if (!yesNo)
+        return MessageAnswer::Ok;
+    return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/MessageBox.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QtMessageBox : public MessageBox
+{
+public:
+    explicit QtMessageBox(const QPointer<QWidget> &window)
+        : window_(window)
+    {
+    }
+    MessageAnswer show(const QString &text, int code, const QString &title) override;
+
+private:
+    const QPointer<QWidget> &window_;
+};

@@ -1,0 +1,225 @@
+#include "app/MainState.h"
+#include "app/MainWindow.h"
+#include "app/Twips.h"
+#include "platform/qt/CaptionButton.h"
+#include "platform/qt/ListingTreeView.h"
+#include "support/ScriptedDesktop.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+class MainWindowTest : public testing::Test
+{
+protected:
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *found = window.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    CaptionButton *button(const char *name) const { return child<CaptionButton>(name); }
+    double dpi() const { return window.screen()->logicalDotsPerInch(); }
+
+    void showActive()
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    ScriptedDesktop desktop;
+    MainState state{desktop};
+    MainWindow window{state};
+};
+
+struct MenuLine
+{
+    QString name, caption;
+    bool enabled;
+    bool operator==(const MenuLine &) const = default;
+};
+
+void PrintTo(const MenuLine &line, std::ostream *out)
+{
+    *out << line.name.toStdString() << " \"" << line.caption.toStdString() << "\" " << line.enabled;
+}
+} // namespace
+
+TEST_F(MainWindowTest, ShowsTheDesignedControlsWithTheirCaptions)
+{
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Sorvix"));
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+
+    EXPECT_EQ(child<QGroupBox>("Frame1_0")->title(), QStringLiteral("Category Listing"));
+    EXPECT_EQ(child<QGroupBox>("Frame1_1")->title(), QStringLiteral("Selected List"));
+    const std::pair<const char *, const char *> captions[] = {
+        {"cmdListing_0", "    Add &Category"},
+        {"cmdListing_1", "    Add           &Item     "},
+        {"cmdListing_2", "Remove &Selection"},
+        {"cmdSelected_0", "Remove &All Items"},
+        {"cmdSelected_1", "&Remove Selected"},
+        {"cmdSelected_2", "    Add           &Misc    "},
+    };
+    for (const auto &[name, caption] : captions)
+        EXPECT_EQ(button(name)->text(), QString::fromLatin1(caption)) << name;
+
+    EXPECT_EQ(child<QListView>("lstSelected")->selectionMode(), QAbstractItemView::ExtendedSelection);
+    auto *tree = child<ListingTreeView>("tvListing");
+    EXPECT_FALSE(tree->rootIsDecorated());
+    ASSERT_EQ(tree->model()->rowCount(), 1);
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("My List"));
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_TRUE(state.helpFile.endsWith(QStringLiteral("/sx.hlp")));
+}
+
+TEST_F(MainWindowTest, MenusComeInOrderWithTheirStartStates)
+{
+    const std::vector<MenuLine> expected{
+        {"mnuFile", "&File", true},
+        {"mnuNewList", "&New Listing", true},
+        {"mnuOpenList", "&Open Listing...", true},
+        {"mnuSep1", "-", true},
+        {"mnuSave", "&Save", false},
+        {"mnuSaveAs", "Save &As...", false},
+        {"mnuSep2", "-", true},
+        {"mnuRemoveList", "&Remove Listing", true},
+        {"mnuSep3", "-", true},
+        {"mnuPrintSetup", "Print Set&up...", true},
+        {"mnuPrint", "&Print...", false},
+        {"mnuSep4", "-", true},
+        {"mnuExit", "E&xit", true},
+        {"mnuHelp", "&Help", true},
+        {"mnuOnlineHelp", "&OnLine Help...", true},
+        {"mnuSep5", "-", true},
+        {"mnuHelpAbout", "&About...", true},
+    };
+    std::vector<MenuLine> shown;
+    for (QAction *top : window.menuBar()->actions()) {
+        shown.push_back({top->menu()->objectName(), top->text(), top->isEnabled()});
+        for (QAction *action : top->menu()->actions()) {
+            const QString caption = action->isSeparator() ? QStringLiteral("-") : action->text();
+            shown.push_back({action->objectName(), caption, action->isEnabled()});
+        }
+    }
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(MainWindowTest, PlacesAndSizesComeFromTwips)
+{
+    const struct
+    {
+        const char *name;
+        int left, top, width, height;
+    } places[] = {
+        {"Frame1_0", 120, 240, 3255, 3015},      {"Frame1_1", 3600, 240, 3255, 3015},
+        {"tvListing", 120, 240, 3015, 2055},     {"lstSelected", 120, 240, 3015, 2010},
+        {"cmdListing_0", 240, 2400, 855, 495},   {"cmdListing_1", 1200, 2400, 855, 495},
+        {"cmdListing_2", 2160, 2400, 855, 495},  {"cmdSelected_2", 240, 2400, 855, 495},
+        {"cmdSelected_0", 1200, 2400, 855, 495}, {"cmdSelected_1", 2160, 2400, 855, 495},
+    };
+    for (const auto &p : places)
+        EXPECT_EQ(child<QWidget>(p.name)->geometry(), Twips::toPixels(p.left, p.top, p.width, p.height, dpi()))
+            << p.name;
+    EXPECT_EQ(window.centralWidget()->size(),
+              QSize(Twips::toPixels(6975, dpi()), Twips::toPixels(3510, dpi())));
+    EXPECT_EQ(child<QWidget>("Line1_1")->y(), Twips::toPixels(22, dpi()));
+}
+
+TEST_F(MainWindowTest, StartsCentredOnTheScreen)
+{
+    const QRect screen = window.screen()->availableGeometry();
+    const QRect placed(window.pos(), window.sizeHint());
+    EXPECT_LE(std::abs(placed.center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(placed.center().y() - screen.center().y()), 1);
+}
+
+TEST_F(MainWindowTest, ButtonCaptionsWrapOntoTwoCentredLines)
+{
+    const std::pair<const char *, QStringList> wrapped[] = {
+        {"cmdListing_0", {"Add", "&Category"}},
+        {"cmdListing_1", {"Add", "&Item"}},
+        {"cmdSelected_2", {"Add", "&Misc"}},
+    };
+    for (const auto &[name, lines] : wrapped) {
+        CaptionButton *b = button(name);
+        EXPECT_EQ(CaptionButton::wrapCaption(b->text(), b->fontMetrics(), b->contentsRect().width() - 4), lines)
+            << name;
+    }
+    for (const char *name : {"cmdListing_2", "cmdSelected_0", "cmdSelected_1"}) {
+        CaptionButton *b = button(name);
+        EXPECT_EQ(CaptionButton::wrapCaption(b->text(), b->fontMetrics(), b->contentsRect().width() - 4).size(), 2)
+            << name;
+    }
+}
+
+TEST_F(MainWindowTest, EveryControlHasTheNameAScreenReaderReads)
+{
+    const std::pair<const char *, const char *> names[] = {
+        {"Frame1_0", "Category Listing"}, {"Frame1_1", "Selected List"},     {"tvListing", "Category Listing"},
+        {"lstSelected", "Selected List"}, {"cmdListing_0", "Add Category"},  {"cmdListing_1", "Add Item"},
+        {"cmdListing_2", "Remove Selection"}, {"cmdSelected_0", "Remove All Items"},
+        {"cmdSelected_1", "Remove Selected"}, {"cmdSelected_2", "Add Misc"},
+    };
+    for (const auto &[name, spoken] : names)
+        EXPECT_EQ(child<QWidget>(name)->accessibleName(), QString::fromLatin1(spoken)) << name;
+}
+
+TEST_F(MainWindowTest, EveryButtonAnswersItsAccessKey)
+{
+    showActive();
+    const std::pair<const char *, Qt::Key> keys[] = {
+        {"cmdListing_0", Qt::Key_C},  {"cmdListing_1", Qt::Key_I},  {"cmdListing_2", Qt::Key_S},
+        {"cmdSelected_0", Qt::Key_A}, {"cmdSelected_1", Qt::Key_R}, {"cmdSelected_2", Qt::Key_M},
+    };
+    for (const auto &[name, key] : keys) {
+        QSignalSpy clicked(button(name), &QAbstractButton::clicked);
+        QTest::keyClick(&window, key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 2000)) << name;
+    }
+}
+
+TEST_F(MainWindowTest, ASecondClickOnTheSelectedNodeEditsItAndADoubleClickDoesNot)
+{
+    showActive();
+    auto *tree = child<ListingTreeView>("tvListing");
+    auto editing = [tree] {
+        const auto *editor = tree->viewport()->findChild<QLineEdit *>();
+        return editor && editor->isVisible();
+    };
+    const QModelIndex top = tree->model()->index(0, 0);
+    const QPoint centre = tree->visualRect(top).center();
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(state.tvListing.selectedItem(), &state.tvListing.item(1));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, centre);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_FALSE(editing());
+
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(QTest::qWaitFor(editing, 3000));
+}
+
+TEST_F(MainWindowTest, ClosingRightAfterStartEndsAtOnceAskingNothing)
+{
+    QSignalSpy closed(&window, &MainWindow::closed);
+    showActive();
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(desktop.prompts().empty());
+}

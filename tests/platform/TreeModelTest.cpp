@@ -1,0 +1,90 @@
+#include "listing/ListingTree.h"
+#include "platform/qt/NodeImages.h"
+#include "platform/qt/TreeModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+class TreeModelTest : public testing::Test
+{
+protected:
+    NodeCollection tree;
+    NodeImages images;
+    TreeModel model{tree, images};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+} // namespace
+
+TEST_F(TreeModelTest, FollowsAddsRemovesAndClearsRowByRow)
+{
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    Listing::addTopLevelNode(tree);
+    for (int c = 0; c < 3; ++c) {
+        const int category = tree.add(1, {}, QStringLiteral("c%1").arg(c), Listing::imageClosed).index();
+        for (int i = 0; i < 3; ++i)
+            tree.add(category, {}, QStringLiteral("i%1").arg(i), Listing::imageLeaf);
+    }
+    EXPECT_EQ(inserted.count(), 13);
+
+    const QModelIndex top = model.index(0, 0);
+    ASSERT_EQ(model.rowCount(top), 3);
+    const QModelIndex second = model.index(1, 0, top);
+    EXPECT_EQ(model.data(second).toString(), QStringLiteral("c1"));
+    EXPECT_EQ(model.nodeAt(model.index(2, 0, second)), &tree.item(9));
+    EXPECT_EQ(model.parent(model.index(2, 0, second)), second);
+
+    tree.remove(2);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.first().at(0).value<QModelIndex>(), top);
+    EXPECT_EQ(removed.first().at(1).toInt(), 0);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(model.data(model.index(0, 0, top)).toString(), QStringLiteral("c1"));
+
+    tree.clear();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(TreeModelTest, PicturesFollowTheImageKeysAndTheExpandedState)
+{
+    Listing::addTopLevelNode(tree);
+    tree.add(1, {}, QStringLiteral("c"), Listing::imageClosed);
+    tree.add(2, {}, QStringLiteral("i"), Listing::imageLeaf);
+    const QModelIndex top = model.index(0, 0);
+    auto picture = [&](const QModelIndex &index) {
+        return model.data(index, Qt::DecorationRole).value<QIcon>().pixmap(13, 13).toImage();
+    };
+    const QImage closed = images.icon(Listing::imageClosed).pixmap(13, 13).toImage();
+    const QImage open = images.icon(Listing::imageOpen).pixmap(13, 13).toImage();
+    ASSERT_FALSE(closed.isNull());
+    ASSERT_NE(closed, open);
+
+    EXPECT_EQ(picture(top), closed);
+    model.setExpanded(top, true);
+    EXPECT_EQ(picture(top), open);
+    // A category has no expanded picture of its own.
+    const QModelIndex category = model.index(0, 0, top);
+    model.setExpanded(category, true);
+    EXPECT_EQ(picture(category), closed);
+    EXPECT_EQ(picture(model.index(0, 0, category)), images.icon(Listing::imageLeaf).pixmap(13, 13).toImage());
+}
+
+TEST_F(TreeModelTest, AnEditReportsOnlyAChangedText)
+{
+    Listing::addTopLevelNode(tree);
+    QSignalSpy edited(&model, &TreeModel::labelEdited);
+    const QModelIndex top = model.index(0, 0);
+
+    EXPECT_TRUE(model.setData(top, QStringLiteral("My List")));
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_TRUE(model.setData(top, QStringLiteral("<b>Groceries</b>")));
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_EQ(edited.first().at(0).toInt(), 1);
+    EXPECT_EQ(tree.item(1).text(), QStringLiteral("<b>Groceries</b>"));
+}

@@ -1,0 +1,110 @@
+#include "support/ScriptedDesktop.h"
+
+#include <gtest/gtest.h>
+
+ScriptedDesktop::ScriptedDesktop() = default;
+
+ScriptedDesktop::~ScriptedDesktop()
+{
+    EXPECT_TRUE(messageAnswers_.empty()) << messageAnswers_.size() << " scripted message answers were not used";
+    EXPECT_TRUE(inputAnswers_.empty()) << inputAnswers_.size() << " scripted inputs were not used";
+    EXPECT_TRUE(fileAnswers_.empty()) << fileAnswers_.size() << " scripted file choices were not used";
+    EXPECT_EQ(printerSetupAnswers_, 0) << "scripted printer set-ups were not used";
+}
+
+void ScriptedDesktop::answerMessage(MessageAnswer answer)
+{
+    messageAnswers_.push_back(answer);
+}
+
+void ScriptedDesktop::answerInput(const QString &text)
+{
+    inputAnswers_.push_back(text);
+}
+
+void ScriptedDesktop::chooseFile(const QString &path)
+{
+    fileAnswers_.push_back({true, path});
+}
+
+void ScriptedDesktop::cancelFile()
+{
+    fileAnswers_.push_back({false, {}});
+}
+
+void ScriptedDesktop::answerPrinterSetup()
+{
+    ++printerSetupAnswers_;
+}
+
+MessageAnswer ScriptedDesktop::ScriptedMessageBox::show(const QString &text, int code, const QString &title)
+{
+    desktop.prompts_.push_back({PromptKind::Message, text, code, title});
+    if (desktop.messageAnswers_.empty()) {
+        ADD_FAILURE() << "unexpected message box: " << text.toStdString();
+        return MessageCode::hasYesNo(code) ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+    const MessageAnswer answer = desktop.messageAnswers_.front();
+    desktop.messageAnswers_.pop_front();
+    EXPECT_EQ(MessageCode::hasYesNo(code), answer != MessageAnswer::Ok)
+        << "answer does not fit the buttons of: " << text.toStdString();
+    return answer;
+}
+
+QString ScriptedDesktop::ScriptedInputBox::ask(const QString &prompt, const QString &title)
+{
+    desktop.prompts_.push_back({PromptKind::Input, prompt, 0, title});
+    if (desktop.inputAnswers_.empty()) {
+        ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
+        return {};
+    }
+    QString answer = desktop.inputAnswers_.front();
+    desktop.inputAnswers_.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedDesktop::ScriptedFileDialog::choose(Purpose purpose)
+{
+    desktop.prompts_.push_back(
+        {purpose == Purpose::Open ? PromptKind::OpenFile : PromptKind::SaveFile, dialogTitle, 0, {}});
+    if (desktop.fileAnswers_.empty()) {
+        ADD_FAILURE() << "unexpected file dialog: " << dialogTitle.toStdString();
+        return std::nullopt;
+    }
+    const FileAnswer answer = desktop.fileAnswers_.front();
+    desktop.fileAnswers_.pop_front();
+    if (!answer.chosen)
+        return std::nullopt;
+    return answer.path;
+}
+
+void ScriptedDesktop::ScriptedPrinterDialog::showPrinter()
+{
+    desktop.prompts_.push_back({PromptKind::PrinterSetup, {}, 0, {}});
+    if (desktop.printerSetupAnswers_ == 0) {
+        ADD_FAILURE() << "unexpected printer dialog";
+        return;
+    }
+    --desktop.printerSetupAnswers_;
+}
+
+void ScriptedDesktop::RecordingPrinter::printLine(const QString &text)
+{
+    desktop.printed_.push_back({text, -1, bold, size});
+}
+
+void ScriptedDesktop::RecordingPrinter::printAtTab(int column, const QString &text)
+{
+    desktop.printed_.push_back({text, column, bold, size});
+}
+
+void ScriptedDesktop::RecordingPrinter::endDoc()
+{
+    ++desktop.documentsEnded_;
+}
+
+int ScriptedDesktop::ScriptedHelpViewer::showContents(const QString &helpFile)
+{
+    desktop.helpFilesShown_.push_back(helpFile);
+    return desktop.helpResult_;
+}

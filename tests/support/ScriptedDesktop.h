@@ -1,0 +1,158 @@
+#pragma once
+
+#include "platform/Desktop.h"
+
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+// The person at the screen, played from a script. Every prompt is recorded with its exact words;
+// a prompt the test did not script fails the test, and so does a scripted answer left unused.
+class ScriptedDesktop : public Desktop
+{
+public:
+    enum class PromptKind { Message, Input, OpenFile, SaveFile, PrinterSetup };
+    struct Prompt
+    {
+        PromptKind kind;
+        QString text;
+        int code = 0;
+        QString title;
+
+        bool operator==(const Prompt &) const = default;
+    };
+
+    struct PrintedLine
+    {
+        QString text;
+        int tabColumn = -1;
+        bool bold = false;
+        double size = 0;
+
+        bool operator==(const PrintedLine &) const = default;
+    };
+
+    ScriptedDesktop();
+    ~ScriptedDesktop() override;
+
+    // Script the next answers, in order.
+    void answerMessage(MessageAnswer answer = MessageAnswer::Ok);
+    void answerInput(const QString &text);
+    void chooseFile(const QString &path);
+    void cancelFile();
+    void answerPrinterSetup();
+    void setHelpResult(int result) { helpResult_ = result; }
+
+    const std::vector<Prompt> &prompts() const { return prompts_; }
+    const std::vector<PrintedLine> &printed() const { return printed_; }
+    int documentsEnded() const { return documentsEnded_; }
+    const std::vector<QString> &helpFilesShown() const { return helpFilesShown_; }
+    const std::vector<int> &pointerCodes() const { return pointerCodes_; }
+
+    MessageBox &messageBox() override { return messageBox_; }
+    InputBox &inputBox() override { return inputBox_; }
+    FileDialog &fileDialog() override { return fileDialog_; }
+    PrinterDialog &printerDialog() override { return printerDialog_; }
+    Printer &printer() override { return printer_; }
+    HelpViewer &helpViewer() override { return helpViewer_; }
+    MousePointer &mousePointer() override { return mousePointer_; }
+    Files &files() override { return files_; }
+
+private:
+    struct ScriptedMessageBox : MessageBox
+    {
+        ScriptedDesktop &desktop;
+        explicit ScriptedMessageBox(ScriptedDesktop &d)
+            : desktop(d)
+        {
+        }
+        MessageAnswer show(const QString &text, int code, const QString &title) override;
+    };
+    struct ScriptedInputBox : InputBox
+    {
+        ScriptedDesktop &desktop;
+        explicit ScriptedInputBox(ScriptedDesktop &d)
+            : desktop(d)
+        {
+        }
+        QString ask(const QString &prompt, const QString &title) override;
+    };
+    struct ScriptedFileDialog : FileDialog
+    {
+        ScriptedDesktop &desktop;
+        explicit ScriptedFileDialog(ScriptedDesktop &d)
+            : desktop(d)
+        {
+        }
+        std::optional<QString> choose(Purpose purpose) override;
+    };
+    struct ScriptedPrinterDialog : PrinterDialog
+    {
+        ScriptedDesktop &desktop;
+        explicit ScriptedPrinterDialog(ScriptedDesktop &d)
+            : desktop(d)
+        {
+        }
+        void showPrinter() override;
+    };
+    struct RecordingPrinter : Printer
+    {
+        ScriptedDesktop &desktop;
+        bool bold = false;
+        double size = 0;
+        explicit RecordingPrinter(ScriptedDesktop &d)
+            : desktop(d)
+        {
+        }
+        void setBold(bool b) override { bold = b; }
+        void setFontSize(double points) override { size = points; }
+        void printLine(const QString &text) override;
+        void printAtTab(int column, const QString &text) override;
+        void endDoc() override;
+    };
+    struct ScriptedHelpViewer : HelpViewer
+    {
+        ScriptedDesktop &desktop;
+        explicit ScriptedHelpViewer(ScriptedDesktop &d)
+            : desktop(d)
+        {
+        }
+        int showContents(const QString &helpFile) override;
+    };
+    struct RecordingPointer : MousePointer
+    {
+        ScriptedDesktop &desktop;
+        explicit RecordingPointer(ScriptedDesktop &d)
+            : desktop(d)
+        {
+        }
+        void setPointer(int code) override { desktop.pointerCodes_.push_back(code); }
+    };
+
+    std::vector<Prompt> prompts_;
+    std::deque<MessageAnswer> messageAnswers_;
+    std::deque<QString> inputAnswers_;
+    struct FileAnswer
+    {
+        bool chosen;
+        QString path;
+    };
+    std::deque<FileAnswer> fileAnswers_;
+    int printerSetupAnswers_ = 0;
+    int helpResult_ = 1;
+    std::vector<PrintedLine> printed_;
+    int documentsEnded_ = 0;
+    std::vector<QString> helpFilesShown_;
+    std::vector<int> pointerCodes_;
+
+    ScriptedMessageBox messageBox_{*this};
+    ScriptedInputBox inputBox_{*this};
+    ScriptedFileDialog fileDialog_{*this};
+    ScriptedPrinterDialog printerDialog_{*this};
+    RecordingPrinter printer_{*this};
+    ScriptedHelpViewer helpViewer_{*this};
+    RecordingPointer mousePointer_{*this};
+    LocalFiles files_;
+};
