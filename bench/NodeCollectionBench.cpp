@@ -58,10 +58,13 @@ void removeCategoryNearTop(benchmark::State &state)
     AttachedTree attached(32766);
     NodeCollection &tree = attached.tree;
     for (auto _ : state) {
+        const int before = tree.count();
         tree.remove(2);
         state.PauseTiming();
-        const int category = tree.add(Listing::topLevelKey, {}, QStringLiteral("category"), Listing::imageClosed).index();
-        for (int i = 0; i < itemsPerCategory; ++i)
+        const int removed = before - tree.count();
+        const int category =
+            tree.add(Listing::topLevelKey, {}, QStringLiteral("category"), Listing::imageClosed).index();
+        for (int i = 1; i < removed; ++i)
             tree.add(category, {}, QStringLiteral("an item of the listing"), Listing::imageLeaf);
         state.ResumeTiming();
     }

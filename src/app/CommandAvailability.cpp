@@ -1,7 +1,12 @@
 #include "app/CommandAvailability.h"
 
 namespace {
-enum Effect : signed char { Keep = 0, Enable = 1, Disable = -1 };
+enum Effect : signed char
+{
+    Keep = 0,
+    Enable = 1,
+    Disable = -1
+};
 
 struct Row
 {

@@ -4,10 +4,17 @@
 #include <functional>
 
 // The four commands whose availability changes; every other command is always enabled.
-enum class Command { Save, SaveAs, Print, RemoveListing };
+enum class Command
+{
+    Save,
+    SaveAs,
+    Print,
+    RemoveListing
+};
 
 // What a command reports having done; the table in the .cpp turns it into enabled states.
-enum class CommandEvent {
+enum class CommandEvent
+{
     EditingCommandCompleted,
     SaveAsFileTested,
     OpenCompleted,

@@ -13,8 +13,7 @@ struct MainState
 {
     explicit MainState(Desktop &desktop)
         : desktop(desktop)
-    {
-    }
+    {}
 
     Desktop &desktop;
     // The listing itself: the program keeps no other copy of it.

@@ -167,10 +167,10 @@ void MainWindow::centreOnScreen(double dpi)
 {
     const QRect screenArea = screen()->availableGeometry();
     const QSize windowSize = sizeHint();
-    const int left = Twips::centredStart(Twips::fromPixels(screenArea.width(), dpi),
-                                         Twips::fromPixels(windowSize.width(), dpi));
-    const int top = Twips::centredStart(Twips::fromPixels(screenArea.height(), dpi),
-                                        Twips::fromPixels(windowSize.height(), dpi));
+    const int left =
+        Twips::centredStart(Twips::fromPixels(screenArea.width(), dpi), Twips::fromPixels(windowSize.width(), dpi));
+    const int top =
+        Twips::centredStart(Twips::fromPixels(screenArea.height(), dpi), Twips::fromPixels(windowSize.height(), dpi));
     move(screenArea.left() + Twips::toPixels(left, dpi), screenArea.top() + Twips::toPixels(top, dpi));
 }
 

@@ -34,7 +34,11 @@ public:
     static QString withDefaultExtension(const QString &path, const QString &defaultExt);
 
 protected:
-    enum class Purpose { Open, Save };
+    enum class Purpose
+    {
+        Open,
+        Save
+    };
     // Shows the real dialog; no value when the person cancelled it.
     virtual std::optional<QString> choose(Purpose purpose) = 0;
 

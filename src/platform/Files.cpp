@@ -14,8 +14,9 @@
 namespace {
 [[noreturn]] void throwFileError(const QString &path)
 {
-    throw NumberedError(ErrorNumber::FileAccess, QStringLiteral("Path/File access error: %1 (%2)")
-                                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    throw NumberedError(
+        ErrorNumber::FileAccess,
+        QStringLiteral("Path/File access error: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 } // namespace
 

@@ -15,11 +15,22 @@ inline constexpr int YesNoInformation = 68;
 inline constexpr int YesNoButtons = 4;
 inline constexpr int IconMask = 0x70;
 
-inline constexpr bool hasYesNo(int code) { return (code & 0x0f) == YesNoButtons; }
-inline constexpr int icon(int code) { return code & IconMask; }
+inline constexpr bool hasYesNo(int code)
+{
+    return (code & 0x0f) == YesNoButtons;
+}
+inline constexpr int icon(int code)
+{
+    return code & IconMask;
+}
 } // namespace MessageCode
 
-enum class MessageAnswer { Ok, Yes, No };
+enum class MessageAnswer
+{
+    Ok,
+    Yes,
+    No
+};
 
 class MessageBox
 {

@@ -47,8 +47,7 @@ private:
         , key_(std::move(key))
         , text_(std::move(text))
         , image_(std::move(image))
-    {
-    }
+    {}
 
     NodeCollection &owner_;
     Node *parent_;

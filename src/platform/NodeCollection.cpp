@@ -2,6 +2,16 @@
 
 #include "platform/NumberedError.h"
 
+namespace {
+// Room for one more, growing geometrically so that adding stays cheap in a large tree.
+template<typename T>
+void makeRoomForOne(std::vector<T> &v)
+{
+    if (v.size() == v.capacity())
+        v.reserve(v.size() * 2 + 1);
+}
+} // namespace
+
 void Node::setText(const QString &text)
 {
     if (text_ == text)
@@ -46,8 +56,7 @@ Node &NodeCollection::relativeNode(const NodeRelative &relative) const
     return *node;
 }
 
-Node &NodeCollection::add(const NodeRelative &relative, const QString &key, const QString &text,
-                          const QString &image)
+Node &NodeCollection::add(const NodeRelative &relative, const QString &key, const QString &text, const QString &image)
 {
     Node *parent = std::holds_alternative<std::monostate>(relative) ? nullptr : &relativeNode(relative);
     if (!key.isEmpty() && keys_.contains(key))
@@ -59,8 +68,8 @@ Node &NodeCollection::add(const NodeRelative &relative, const QString &key, cons
     std::vector<Node *> &siblings = parent ? parent->children_ : roots_;
     const int row = static_cast<int>(siblings.size());
     // Reserve first, so that nothing can fail once the observer has been told a row is coming.
-    nodes_.reserve(nodes_.size() + 1);
-    siblings.reserve(siblings.size() + 1);
+    makeRoomForOne(nodes_);
+    makeRoomForOne(siblings);
     auto node = std::unique_ptr<Node>(new Node(*this, parent, key, text, image));
 
     if (observer_)
@@ -102,14 +111,16 @@ void NodeCollection::remove(int index)
     if (selectionGone)
         selected_ = nullptr;
 
-    // One pass keeps the survivors in their old order and gives them their new numbers.
-    auto kept = nodes_.begin();
-    for (auto &node : nodes_) {
-        if (node->removing_)
+    // A node is always added after its parent, so nothing before the subtree's root moves. One pass
+    // from there keeps the survivors in their old order and gives them their new numbers.
+    const auto first = nodes_.begin() + (doomed.index_ - 1);
+    auto kept = first;
+    for (auto node = first; node != nodes_.end(); ++node) {
+        if ((*node)->removing_)
             continue;
-        node->index_ = static_cast<int>(kept - nodes_.begin()) + 1;
-        if (&*kept != &node)
-            *kept = std::move(node);
+        (*node)->index_ = static_cast<int>(kept - nodes_.begin()) + 1;
+        if (kept != node)
+            *kept = std::move(*node);
         ++kept;
     }
     nodes_.erase(kept, nodes_.end());

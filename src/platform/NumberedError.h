@@ -13,8 +13,7 @@ public:
         : std::runtime_error(description.toStdString())
         , number_(number)
         , description_(description)
-    {
-    }
+    {}
 
     int number() const { return number_; }
     const QString &description() const { return description_; }

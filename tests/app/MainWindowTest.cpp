@@ -1,5 +1,5 @@
-#include "app/MainState.h"
 #include "app/MainWindow.h"
+#include "app/MainState.h"
 #include "app/Twips.h"
 #include "platform/qt/CaptionButton.h"
 #include "platform/qt/ListingTreeView.h"
@@ -65,12 +65,9 @@ TEST_F(MainWindowTest, ShowsTheDesignedControlsWithTheirCaptions)
     EXPECT_EQ(child<QGroupBox>("Frame1_0")->title(), QStringLiteral("Category Listing"));
     EXPECT_EQ(child<QGroupBox>("Frame1_1")->title(), QStringLiteral("Selected List"));
     const std::pair<const char *, const char *> captions[] = {
-        {"cmdListing_0", "    Add &Category"},
-        {"cmdListing_1", "    Add           &Item     "},
-        {"cmdListing_2", "Remove &Selection"},
-        {"cmdSelected_0", "Remove &All Items"},
-        {"cmdSelected_1", "&Remove Selected"},
-        {"cmdSelected_2", "    Add           &Misc    "},
+        {"cmdListing_0", "    Add &Category"}, {"cmdListing_1", "    Add           &Item     "},
+        {"cmdListing_2", "Remove &Selection"}, {"cmdSelected_0", "Remove &All Items"},
+        {"cmdSelected_1", "&Remove Selected"}, {"cmdSelected_2", "    Add           &Misc    "},
     };
     for (const auto &[name, caption] : captions)
         EXPECT_EQ(button(name)->text(), QString::fromLatin1(caption)) << name;
@@ -132,8 +129,7 @@ TEST_F(MainWindowTest, PlacesAndSizesComeFromTwips)
     for (const auto &p : places)
         EXPECT_EQ(child<QWidget>(p.name)->geometry(), Twips::toPixels(p.left, p.top, p.width, p.height, dpi()))
             << p.name;
-    EXPECT_EQ(window.centralWidget()->size(),
-              QSize(Twips::toPixels(6975, dpi()), Twips::toPixels(3510, dpi())));
+    EXPECT_EQ(window.centralWidget()->size(), QSize(Twips::toPixels(6975, dpi()), Twips::toPixels(3510, dpi())));
     EXPECT_EQ(child<QWidget>("Line1_1")->y(), Twips::toPixels(22, dpi()));
 }
 
@@ -167,8 +163,9 @@ TEST_F(MainWindowTest, ButtonCaptionsWrapOntoTwoCentredLines)
 TEST_F(MainWindowTest, EveryControlHasTheNameAScreenReaderReads)
 {
     const std::pair<const char *, const char *> names[] = {
-        {"Frame1_0", "Category Listing"}, {"Frame1_1", "Selected List"},     {"tvListing", "Category Listing"},
-        {"lstSelected", "Selected List"}, {"cmdListing_0", "Add Category"},  {"cmdListing_1", "Add Item"},
+        {"Frame1_0", "Category Listing"},     {"Frame1_1", "Selected List"},
+        {"tvListing", "Category Listing"},    {"lstSelected", "Selected List"},
+        {"cmdListing_0", "Add Category"},     {"cmdListing_1", "Add Item"},
         {"cmdListing_2", "Remove Selection"}, {"cmdSelected_0", "Remove All Items"},
         {"cmdSelected_1", "Remove Selected"}, {"cmdSelected_2", "Add Misc"},
     };

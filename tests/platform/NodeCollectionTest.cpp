@@ -1,5 +1,5 @@
-#include "listing/ListingTree.h"
 #include "platform/NodeCollection.h"
+#include "listing/ListingTree.h"
 #include "platform/NumberedError.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +102,8 @@ TEST_F(NodeCollectionTest, RemovingASubtreeInTheMiddleOfALargeTreeKeepsOrderPare
     QStringList expected{QStringLiteral("My List")};
     for (int c = 0; c < 100; ++c) {
         const QString category = QStringLiteral("c%1").arg(c);
-        const int number = tree.add(Listing::topLevelKey, QStringLiteral("UK%1").arg(c), category, Listing::imageClosed)
-                               .index();
+        const int number =
+            tree.add(Listing::topLevelKey, QStringLiteral("UK%1").arg(c), category, Listing::imageClosed).index();
         if (c != 50)
             expected << category;
         for (int i = 0; i < 99; ++i) {

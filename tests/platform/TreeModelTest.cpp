@@ -1,6 +1,6 @@
+#include "platform/qt/TreeModel.h"
 #include "listing/ListingTree.h"
 #include "platform/qt/NodeImages.h"
-#include "platform/qt/TreeModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -13,7 +13,14 @@
 class ScriptedDesktop : public Desktop
 {
 public:
-    enum class PromptKind { Message, Input, OpenFile, SaveFile, PrinterSetup };
+    enum class PromptKind
+    {
+        Message,
+        Input,
+        OpenFile,
+        SaveFile,
+        PrinterSetup
+    };
     struct Prompt
     {
         PromptKind kind;
@@ -66,8 +73,7 @@ private:
         ScriptedDesktop &desktop;
         explicit ScriptedMessageBox(ScriptedDesktop &d)
             : desktop(d)
-        {
-        }
+        {}
         MessageAnswer show(const QString &text, int code, const QString &title) override;
     };
     struct ScriptedInputBox : InputBox
@@ -75,8 +81,7 @@ private:
         ScriptedDesktop &desktop;
         explicit ScriptedInputBox(ScriptedDesktop &d)
             : desktop(d)
-        {
-        }
+        {}
         QString ask(const QString &prompt, const QString &title) override;
     };
     struct ScriptedFileDialog : FileDialog
@@ -84,8 +89,7 @@ private:
         ScriptedDesktop &desktop;
         explicit ScriptedFileDialog(ScriptedDesktop &d)
             : desktop(d)
-        {
-        }
+        {}
         std::optional<QString> choose(Purpose purpose) override;
     };
     struct ScriptedPrinterDialog : PrinterDialog
@@ -93,8 +97,7 @@ private:
         ScriptedDesktop &desktop;
         explicit ScriptedPrinterDialog(ScriptedDesktop &d)
             : desktop(d)
-        {
-        }
+        {}
         void showPrinter() override;
     };
     struct RecordingPrinter : Printer
@@ -104,8 +107,7 @@ private:
         double size = 0;
         explicit RecordingPrinter(ScriptedDesktop &d)
             : desktop(d)
-        {
-        }
+        {}
         void setBold(bool b) override { bold = b; }
         void setFontSize(double points) override { size = points; }
         void printLine(const QString &text) override;
@@ -117,8 +119,7 @@ private:
         ScriptedDesktop &desktop;
         explicit ScriptedHelpViewer(ScriptedDesktop &d)
             : desktop(d)
-        {
-        }
+        {}
         int showContents(const QString &helpFile) override;
     };
     struct RecordingPointer : MousePointer
@@ -126,8 +127,7 @@ private:
         ScriptedDesktop &desktop;
         explicit RecordingPointer(ScriptedDesktop &d)
             : desktop(d)
-        {
-        }
+        {}
         void setPointer(int code) override { desktop.pointerCodes_.push_back(code); }
     };
 

@@ -31,7 +31,8 @@ void ListBoxView::showSelection(int row, bool selected)
     if (syncing_)
         return;
     syncing_ = true;
-    selectionModel()->select(model_->index(row), selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    selectionModel()->select(model_->index(row),
+                             selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
     syncing_ = false;
 }
 

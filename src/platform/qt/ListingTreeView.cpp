@@ -28,8 +28,7 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     connect(model_, &TreeModel::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListingTreeView::takeSelection);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) { model_->setExpanded(index, true); });
-    connect(this, &QTreeView::collapsed, this,
-            [this](const QModelIndex &index) { model_->setExpanded(index, false); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) { model_->setExpanded(index, false); });
 }
 
 ListingTreeView::~ListingTreeView() = default;

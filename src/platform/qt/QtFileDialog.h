@@ -10,8 +10,7 @@ class QtFileDialog : public FileDialog
 public:
     explicit QtFileDialog(const QPointer<QWidget> &window)
         : window_(window)
-    {
-    }
+    {}
 
     // A name filter that matches its pattern's letters in either case, as the desktop the listing
     // files come from does.

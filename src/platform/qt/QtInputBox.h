@@ -10,8 +10,7 @@ class QtInputBox : public InputBox
 public:
     explicit QtInputBox(const QPointer<QWidget> &window)
         : window_(window)
-    {
-    }
+    {}
     QString ask(const QString &prompt, const QString &title) override;
 
 private:

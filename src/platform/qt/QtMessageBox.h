@@ -10,8 +10,7 @@ class QtMessageBox : public MessageBox
 public:
     explicit QtMessageBox(const QPointer<QWidget> &window)
         : window_(window)
-    {
-    }
+    {}
     MessageAnswer show(const QString &text, int code, const QString &title) override;
 
 private:

@@ -17,8 +17,7 @@ class QtPrinter : public Printer
 public:
     explicit QtPrinter(QPrinter &printer)
         : printer_(printer)
-    {
-    }
+    {}
     void setBold(bool bold) override { font_.setBold(bold); }
     void setFontSize(double points) override { font_.setPointSizeF(points); }
     void printLine(const QString &text) override;
@@ -40,8 +39,7 @@ public:
     QtPrinterDialog(QPrinter &printer, const QPointer<QWidget> &window)
         : printer_(printer)
         , window_(window)
-    {
-    }
+    {}
     void showPrinter() override;
 
 private:

@@ -5,7 +5,6 @@
 
 #include <QAbstractItemModel>
 
-
 // Shows a NodeCollection to a view. The collection is the only copy of the tree; the model maps
 // rows to nodes and passes every change on as the matching row signal.
 class TreeModel : public QAbstractItemModel, private NodeCollection::Observer
