@@ -18,6 +18,7 @@ struct Row
 constexpr Row table[] = {
     // event                                   Save     SaveAs   Print    RemoveListing
     {CommandEvent::EditingCommandCompleted, Enable, Enable, Enable, Keep},
+    {CommandEvent::TextEdited, Enable, Enable, Keep, Keep},
     {CommandEvent::SaveAsFileTested, Enable, Keep, Keep, Enable},
     {CommandEvent::OpenCompleted, Enable, Enable, Keep, Keep},
     {CommandEvent::NewListing, Disable, Disable, Disable, Keep},

@@ -16,6 +16,7 @@ enum class Command
 enum class CommandEvent
 {
     EditingCommandCompleted,
+    TextEdited,
     SaveAsFileTested,
     OpenCompleted,
     NewListing,

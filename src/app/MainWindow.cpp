@@ -3,10 +3,12 @@
 #include "app/MainState.h"
 #include "app/Shell.h"
 #include "app/Twips.h"
+#include "listing/ListingCommands.h"
 #include "platform/qt/CaptionButton.h"
 #include "platform/qt/EdgeLine.h"
 #include "platform/qt/ListBoxView.h"
 #include "platform/qt/ListingTreeView.h"
+#include "selected/SelectedList.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -60,6 +62,7 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     const double dpi = screen()->logicalDotsPerInch();
     buildControls(dpi);
     buildMenus();
+    connectCommands();
     setFixedSize(sizeHint());
 
     loadSetup(state_, QCoreApplication::applicationDirPath());
@@ -122,10 +125,12 @@ void MainWindow::buildControls(double dpi)
     }
 }
 
-QAction *MainWindow::addCommand(QMenu *menu, const char *name, const QString &caption)
+QAction *MainWindow::addCommand(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut)
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
+    // The desktop's usual shortcuts show beside the captions, which stay as they are.
+    action->setShortcut(shortcut);
     return action;
 }
 
@@ -136,31 +141,44 @@ void MainWindow::addSeparator(QMenu *menu, const char *name)
 
 void MainWindow::buildMenus()
 {
+    auto key = [](const char *sequence) { return QKeySequence(QString::fromLatin1(sequence)); };
+    auto command = [this](Command c) -> QAction *& { return commandActions_[static_cast<std::size_t>(c)]; };
+
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    addCommand(file, "mnuNewList", QStringLiteral("&New Listing"));
-    addCommand(file, "mnuOpenList", QStringLiteral("&Open Listing..."));
+    mnuNewList_ = addCommand(file, "mnuNewList", QStringLiteral("&New Listing"), key("Ctrl+N"));
+    mnuOpenList_ = addCommand(file, "mnuOpenList", QStringLiteral("&Open Listing..."), key("Ctrl+O"));
     addSeparator(file, "mnuSep1");
-    commandActions_[static_cast<int>(Command::Save)] = addCommand(file, "mnuSave", QStringLiteral("&Save"));
-    commandActions_[static_cast<int>(Command::SaveAs)] = addCommand(file, "mnuSaveAs", QStringLiteral("Save &As..."));
+    command(Command::Save) = addCommand(file, "mnuSave", QStringLiteral("&Save"), key("Ctrl+S"));
+    command(Command::SaveAs) = addCommand(file, "mnuSaveAs", QStringLiteral("Save &As..."), key("Ctrl+Shift+S"));
     addSeparator(file, "mnuSep2");
-    commandActions_[static_cast<int>(Command::RemoveListing)] =
-        addCommand(file, "mnuRemoveList", QStringLiteral("&Remove Listing"));
+    command(Command::RemoveListing) = addCommand(file, "mnuRemoveList", QStringLiteral("&Remove Listing"));
     addSeparator(file, "mnuSep3");
-    addCommand(file, "mnuPrintSetup", QStringLiteral("Print Set&up..."));
-    commandActions_[static_cast<int>(Command::Print)] = addCommand(file, "mnuPrint", QStringLiteral("&Print..."));
+    mnuPrintSetup_ = addCommand(file, "mnuPrintSetup", QStringLiteral("Print Set&up..."));
+    command(Command::Print) = addCommand(file, "mnuPrint", QStringLiteral("&Print..."), key("Ctrl+P"));
     addSeparator(file, "mnuSep4");
-    QAction *exit = addCommand(file, "mnuExit", QStringLiteral("E&xit"));
+    QAction *exit = addCommand(file, "mnuExit", QStringLiteral("E&xit"), key("Ctrl+Q"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    addCommand(help, "mnuOnlineHelp", QStringLiteral("&OnLine Help..."));
+    mnuOnlineHelp_ = addCommand(help, "mnuOnlineHelp", QStringLiteral("&OnLine Help..."), key("F1"));
     addSeparator(help, "mnuSep5");
-    addCommand(help, "mnuHelpAbout", QStringLiteral("&About..."));
+    mnuHelpAbout_ = addCommand(help, "mnuHelpAbout", QStringLiteral("&About..."));
 
     state_.commands.setListener(
-        [this](Command command, bool enabled) { commandActions_[static_cast<int>(command)]->setEnabled(enabled); });
+        [this](Command c, bool enabled) { commandActions_[static_cast<std::size_t>(c)]->setEnabled(enabled); });
+}
+
+void MainWindow::connectCommands()
+{
+    for (int i = 0; i < 3; ++i) {
+        connect(cmdListing_[i], &QPushButton::clicked, this, [this, i] { listingButtonPressed(state_, i); });
+        connect(cmdSelected_[i], &QPushButton::clicked, this, [this, i] { selectedButtonPressed(state_, i); });
+    }
+    connect(tvListing_, &ListingTreeView::treeDoubleClicked, this, [this] { treeDoubleClicked(state_); });
+    connect(&tvListing_->treeModel(), &TreeModel::labelEdited, this, [this] { nodeTextEdited(state_); });
+    connect(mnuNewList_, &QAction::triggered, this, [this] { newListing(state_); });
 }
 
 void MainWindow::centreOnScreen(double dpi)

@@ -37,7 +37,8 @@ private:
     void buildControls(double dpi);
     void buildMenus();
     void centreOnScreen(double dpi);
-    QAction *addCommand(QMenu *menu, const char *name, const QString &caption);
+    void connectCommands();
+    QAction *addCommand(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {});
     void addSeparator(QMenu *menu, const char *name);
 
     MainState &state_;
@@ -49,4 +50,9 @@ private:
     std::array<CaptionButton *, 3> cmdListing_{};
     std::array<CaptionButton *, 3> cmdSelected_{};
     std::array<QAction *, 4> commandActions_{};
+    QAction *mnuNewList_ = nullptr;
+    QAction *mnuOpenList_ = nullptr;
+    QAction *mnuPrintSetup_ = nullptr;
+    QAction *mnuOnlineHelp_ = nullptr;
+    QAction *mnuHelpAbout_ = nullptr;
 };

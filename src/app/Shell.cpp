@@ -1,6 +1,7 @@
 #include "app/Shell.h"
 
 #include "app/MainState.h"
+#include "app/UnsavedQuestions.h"
 #include "listing/ListingTree.h"
 
 #include <QDir>
@@ -14,6 +15,5 @@ void loadSetup(MainState &state, const QString &programFolder)
 
 void exitPath(MainState &state)
 {
-    // The unsaved-change question is asked here, before the program ends.
-    (void)state;
+    exitQuestion(state);
 }

@@ -176,6 +176,10 @@ TEST_F(MainWindowTest, EveryControlHasTheNameAScreenReaderReads)
 TEST_F(MainWindowTest, EveryButtonAnswersItsAccessKey)
 {
     showActive();
+    state.tvListing.item(1).setSelected(true);
+    // Removing the top-level node is refused, and Add Misc asks for its text.
+    desktop.answerMessage();
+    desktop.answerInput({});
     const std::pair<const char *, Qt::Key> keys[] = {
         {"cmdListing_0", Qt::Key_C},  {"cmdListing_1", Qt::Key_I},  {"cmdListing_2", Qt::Key_S},
         {"cmdSelected_0", Qt::Key_A}, {"cmdSelected_1", Qt::Key_R}, {"cmdSelected_2", Qt::Key_M},
@@ -185,6 +189,9 @@ TEST_F(MainWindowTest, EveryButtonAnswersItsAccessKey)
         QTest::keyClick(&window, key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 2000)) << name;
     }
+    ASSERT_EQ(state.tvListing.count(), 3);
+    EXPECT_EQ(state.tvListing.item(2).image(), QStringLiteral("closed"));
+    EXPECT_EQ(state.tvListing.item(3).parent(), &state.tvListing.item(1));
 }
 
 TEST_F(MainWindowTest, ASecondClickOnTheSelectedNodeEditsItAndADoubleClickDoesNot)
@@ -219,4 +226,67 @@ TEST_F(MainWindowTest, ClosingRightAfterStartEndsAtOnceAskingNothing)
     EXPECT_TRUE(window.close());
     EXPECT_EQ(closed.count(), 1);
     EXPECT_TRUE(desktop.prompts().empty());
+}
+
+TEST_F(MainWindowTest, DoubleClickOrReturnOnAnEditedItemPutsItOnTheSelectedList)
+{
+    showActive();
+    Node &category = state.tvListing.add(QStringLiteral("r"), {}, QStringLiteral("Fruit"), QStringLiteral("closed"));
+    Node &item = state.tvListing.add(category.index(), {}, QStringLiteral("Apple"), QStringLiteral("leaf"));
+    item.ensureVisible();
+    auto *tree = child<ListingTreeView>("tvListing");
+    QApplication::processEvents();
+    const QPoint at = tree->visualRect(tree->treeModel().indexOf(&item)).center();
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(state.lstSelected.count(), 1);
+    EXPECT_EQ(state.lstSelected.entry(0).text, QStringLiteral("Apple"));
+    EXPECT_EQ(state.lstSelected.entry(0).itemData, 2);
+    EXPECT_TRUE(child<QAction>("mnuPrint")->isEnabled());
+
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_EQ(state.lstSelected.count(), 2);
+    auto *list = child<QListView>("lstSelected");
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+}
+
+TEST_F(MainWindowTest, AnInPlaceEditThatChangesTheTextIsAnUnsavedChange)
+{
+    showActive();
+    auto *tree = child<ListingTreeView>("tvListing");
+    const QPoint centre = tree->visualRect(tree->model()->index(0, 0)).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (editor = tree->viewport()->findChild<QLineEdit *>()) != nullptr; }, 3000));
+
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Groceries"));
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    // The editor hands its text over once control is back in the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.tvListing.item(1).text() == QStringLiteral("Groceries"); }, 2000));
+    EXPECT_FALSE(state.bSaved);
+    EXPECT_TRUE(child<QAction>("mnuSave")->isEnabled());
+    EXPECT_TRUE(child<QAction>("mnuSaveAs")->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheSelectedListTakesShiftAndControlClicks)
+{
+    showActive();
+    for (const char *text : {"a", "b", "c", "d"})
+        state.lstSelected.addItem(QString::fromLatin1(text), 9999, 1);
+    auto *list = child<QListView>("lstSelected");
+    auto at = [list](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at(3));
+
+    QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.lstSelected.count() == 1; }, 2000));
+    EXPECT_EQ(state.lstSelected.entry(0).text, QStringLiteral("c"));
 }

@@ -1,6 +1,7 @@
 #include "platform/qt/ListingTreeView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyleFactory>
 
 ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images, QWidget *parent)
@@ -37,6 +38,17 @@ void ListingTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);
     Q_EMIT treeDoubleClicked();
+}
+
+void ListingTreeView::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != QAbstractItemView::EditingState && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        Q_EMIT treeDoubleClicked();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void ListingTreeView::showSelected(const QModelIndex &index)

@@ -22,11 +22,13 @@ public:
     TreeModel &treeModel() const { return *model_; }
 
 Q_SIGNALS:
-    // Raised by a double-click anywhere in the tree, after the tree has handled it.
+    // Raised by a double-click anywhere in the tree, after the tree has handled it, and by Return
+    // outside label editing, so that the keyboard can do what the mouse does.
     void treeDoubleClicked();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showSelected(const QModelIndex &index);

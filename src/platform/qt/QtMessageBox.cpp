@@ -23,7 +23,9 @@ QMessageBox::Icon iconFor(int code)
 MessageAnswer QtMessageBox::show(const QString &text, int code, const QString &title)
 {
     const bool yesNo = MessageCode::hasYesNo(code);
-    QMessageBox box(iconFor(code), title, text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(iconFor(code), title, shown, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                     window_.data());
     // Listing texts go into messages as typed; they must never be read as markup.
     box.setTextFormat(Qt::PlainText);

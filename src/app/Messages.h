@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Texts that several commands share.
+namespace Messages {
+inline const QString editTitle = QStringLiteral("Sorvix Edit...");
+// Where a message has two lines, they are joined the way the desktop has always joined them.
+inline const QString lineBreak = QStringLiteral("\r\n");
+} // namespace Messages

@@ -1,0 +1,83 @@
+#include "selected/SelectedList.h"
+
+#include "app/MainState.h"
+#include "app/Messages.h"
+#include "listing/ListingTree.h"
+
+namespace {
+// Only spaces are trimmed: a tab or other white space typed into the entry stays part of it.
+QString trimSpaces(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == QLatin1Char(' '))
+        ++start;
+    while (end > start && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+void removeAllItems(MainState &state)
+{
+    ListBox &list = state.lstSelected;
+    if (list.count() == 0)
+        return;
+    if (list.count() > 1) {
+        const MessageAnswer answer =
+            state.desktop.messageBox().show(QStringLiteral("Are you sure you want to remove") + Messages::lineBreak +
+                                                QStringLiteral("ALL the items from the Selected List?"),
+                                            MessageCode::YesNoQuestion, Messages::editTitle);
+        if (answer != MessageAnswer::Yes)
+            return;
+    }
+    list.clear();
+}
+
+void removeSelected(MainState &state)
+{
+    ListBox &list = state.lstSelected;
+    for (int row = list.count() - 1; row >= 0; --row) {
+        if (list.isSelected(row))
+            list.removeItem(row);
+    }
+}
+
+void addMisc(MainState &state)
+{
+    const QString text = trimSpaces(
+        state.desktop.inputBox().ask(QStringLiteral("Enter a miscellaneous item to add:"), Messages::editTitle));
+    if (text.isEmpty())
+        return;
+    state.lstSelected.addItem(text, SelectedEntry::miscCategory, SelectedEntry::miscFlag);
+    state.commands.apply(CommandEvent::SelectedEntryAdded);
+}
+} // namespace
+
+void selectedButtonPressed(MainState &state, int index)
+{
+    switch (index) {
+    case SelectedButton::RemoveAllItems:
+        removeAllItems(state);
+        break;
+    case SelectedButton::RemoveSelected:
+        removeSelected(state);
+        break;
+    case SelectedButton::AddMisc:
+        addMisc(state);
+        break;
+    default:
+        break;
+    }
+}
+
+void treeDoubleClicked(MainState &state)
+{
+    const Node *node = state.tvListing.selectedItem();
+    if (!node || !node->parent())
+        return;
+    if (node->text() == Listing::placeholderText || !Listing::isItem(*node))
+        return;
+    const int row = state.lstSelected.addItem(node->text(), node->parent()->index());
+    state.lstSelected.setListIndex(row);
+    state.commands.apply(CommandEvent::SelectedEntryAdded);
+}
