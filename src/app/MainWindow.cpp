@@ -9,6 +9,9 @@
 #include "platform/qt/ListBoxView.h"
 #include "platform/qt/ListingTreeView.h"
 #include "selected/SelectedList.h"
+#include "store/OpenListing.h"
+#include "store/RemoveListing.h"
+#include "store/SaveListing.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -179,6 +182,13 @@ void MainWindow::connectCommands()
     connect(tvListing_, &ListingTreeView::treeDoubleClicked, this, [this] { treeDoubleClicked(state_); });
     connect(&tvListing_->treeModel(), &TreeModel::labelEdited, this, [this] { nodeTextEdited(state_); });
     connect(mnuNewList_, &QAction::triggered, this, [this] { newListing(state_); });
+    connect(mnuOpenList_, &QAction::triggered, this, [this] { openListing(state_); });
+    connect(commandActions_[static_cast<std::size_t>(Command::Save)], &QAction::triggered, this,
+            [this] { saveListing(state_); });
+    connect(commandActions_[static_cast<std::size_t>(Command::SaveAs)], &QAction::triggered, this,
+            [this] { saveListingAs(state_); });
+    connect(commandActions_[static_cast<std::size_t>(Command::RemoveListing)], &QAction::triggered, this,
+            [this] { removeListing(state_); });
 }
 
 void MainWindow::centreOnScreen(double dpi)

@@ -26,3 +26,8 @@ void newListingQuestion(MainState &state)
 {
     askToSave(state, QStringLiteral("Do you want to save it before starting a New List?"));
 }
+
+void openListingQuestion(MainState &state)
+{
+    askToSave(state, QStringLiteral("Do you want to save it before opening another listing?"));
+}

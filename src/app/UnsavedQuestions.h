@@ -6,3 +6,4 @@ struct MainState;
 // The caller goes on whatever the answer and whatever Save As does.
 void exitQuestion(MainState &state);
 void newListingQuestion(MainState &state);
+void openListingQuestion(MainState &state);

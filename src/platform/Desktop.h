@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DbEngine.h"
 #include "platform/FileDialog.h"
 #include "platform/Files.h"
 #include "platform/HelpViewer.h"
@@ -23,4 +24,5 @@ public:
     virtual HelpViewer &helpViewer() = 0;
     virtual MousePointer &mousePointer() = 0;
     virtual Files &files() = 0;
+    virtual DbEngine &engine() = 0;
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -32,8 +33,24 @@ void LocalFiles::remove(const QString &path)
         throwFileError(path);
 }
 
+namespace {
+// Waits until what was written to the file (or the folder's list of names) is on the disk.
+bool syncToDisk(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+} // namespace
+
 void LocalFiles::replace(const QString &from, const QString &to)
 {
+    if (!syncToDisk(from, O_RDONLY))
+        throwFileError(from);
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throwFileError(to);
+    // The rename itself lasts only once the folder is on disk too.
+    syncToDisk(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY);
 }

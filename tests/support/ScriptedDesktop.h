@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The person at the screen, played from a script. Every prompt is recorded with its exact words;
@@ -56,7 +57,8 @@ public:
     const std::vector<PrintedLine> &printed() const { return printed_; }
     int documentsEnded() const { return documentsEnded_; }
     const std::vector<QString> &helpFilesShown() const { return helpFilesShown_; }
-    const std::vector<int> &pointerCodes() const { return pointerCodes_; }
+    // The pointer codes set since the last call.
+    std::vector<int> takePointerCodes() { return std::exchange(pointerCodes_, {}); }
 
     MessageBox &messageBox() override { return messageBox_; }
     InputBox &inputBox() override { return inputBox_; }
@@ -66,6 +68,7 @@ public:
     HelpViewer &helpViewer() override { return helpViewer_; }
     MousePointer &mousePointer() override { return mousePointer_; }
     Files &files() override { return files_; }
+    DbEngine &engine() override { return engine_; }
 
 private:
     struct ScriptedMessageBox : MessageBox
@@ -155,4 +158,5 @@ private:
     ScriptedHelpViewer helpViewer_{*this};
     RecordingPointer mousePointer_{*this};
     LocalFiles files_;
+    DbEngine engine_;
 };

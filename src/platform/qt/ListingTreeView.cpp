@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyleFactory>
+#include <QTimer>
 
 ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images, QWidget *parent)
     : QTreeView(parent)
@@ -81,5 +82,14 @@ void ListingTreeView::ensureVisible(const QModelIndex &index)
 {
     for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent())
         expand(ancestor);
-    scrollTo(index);
+    // Scrolling lays the whole tree out; a command that adds many nodes scrolls once, to the last.
+    const bool pending = scrollTarget_.isValid();
+    scrollTarget_ = index;
+    if (!pending) {
+        QTimer::singleShot(0, this, [this] {
+            if (scrollTarget_.isValid())
+                scrollTo(scrollTarget_);
+            scrollTarget_ = QPersistentModelIndex();
+        });
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/qt/TreeModel.h"
 
+#include <QPersistentModelIndex>
 #include <QStyle>
 #include <QTreeView>
 
@@ -38,5 +39,6 @@ private:
     NodeCollection &nodes_;
     TreeModel *model_;
     std::unique_ptr<QStyle> lineStyle_;
+    QPersistentModelIndex scrollTarget_;
     bool syncing_ = false;
 };

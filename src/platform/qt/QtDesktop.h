@@ -28,6 +28,7 @@ public:
     HelpViewer &helpViewer() override { return helpViewer_; }
     MousePointer &mousePointer() override { return mousePointer_; }
     Files &files() override { return files_; }
+    DbEngine &engine() override { return engine_; }
 
 private:
     QPointer<QWidget> window_;
@@ -40,4 +41,5 @@ private:
     QtHelpViewer helpViewer_;
     QtMousePointer mousePointer_;
     LocalFiles files_;
+    DbEngine engine_;
 };

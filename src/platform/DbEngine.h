@@ -1,0 +1,188 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The database engine the listing files are written and read with, on SQLite. Every failure is a
+// NumberedError; values always travel as bound parameters, never inside SQL text.
+namespace DbError {
+inline constexpr int Overflow = 6;
+inline constexpr int Reserved = 3000;
+inline constexpr int NoCurrentRecord = 3021;
+inline constexpr int FileNotFound = 3024;
+inline constexpr int DiskFull = 3026;
+inline constexpr int ReadOnly = 3027;
+inline constexpr int DiskError = 3043;
+inline constexpr int Corrupt = 3049;
+inline constexpr int Locked = 3050;
+inline constexpr int CannotOpen = 3051;
+inline constexpr int TableNotFound = 3078;
+inline constexpr int AlreadyExists = 3204;
+inline constexpr int FieldNotFound = 3265;
+inline constexpr int NotADatabase = 3343;
+inline constexpr int TypeMismatch = 3464;
+} // namespace DbError
+
+enum class FieldType
+{
+    Boolean = 1,
+    Integer = 3,
+    Text = 10
+};
+
+struct Field
+{
+    QString name;
+    FieldType type;
+};
+
+class TableDef
+{
+public:
+    explicit TableDef(QString name)
+        : name_(std::move(name))
+    {}
+    const QString &name() const { return name_; }
+    Field createField(const QString &name, FieldType type) const { return {name, type}; }
+    void appendField(const Field &field) { fields_.push_back(field); }
+    const std::vector<Field> &fields() const { return fields_; }
+
+private:
+    QString name_;
+    std::vector<Field> fields_;
+};
+
+class DbEngine;
+
+namespace Sqlite {
+struct CloseConnection
+{
+    void operator()(sqlite3 *db) const;
+};
+struct FinalizeStatement
+{
+    void operator()(sqlite3_stmt *statement) const;
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+} // namespace Sqlite
+
+// A table opened for adding rows: addNew, set the field values, update.
+class TableRecordset
+{
+public:
+    void addNew();
+    // Booleans are stored as -1 and 0, Integers must fit 16 bits.
+    void setValue(const QString &field, const QVariant &value);
+    void update();
+    void close();
+
+private:
+    friend class Database;
+    TableRecordset(DbEngine &engine, sqlite3 *db, TableDef table, Sqlite::Statement insert);
+
+    DbEngine &engine_;
+    sqlite3 *db_;
+    TableDef table_;
+    Sqlite::Statement insert_;
+    std::vector<QVariant> values_;
+    bool editing_ = false;
+};
+
+// The rows of a query, read in full when it is opened, positioned on the first row.
+class Snapshot
+{
+public:
+    bool eof() const { return row_ >= rows_.size(); }
+    void moveNext();
+    QVariant value(const QString &field) const;
+    // True is any non-zero number; empty, text and anything else is False.
+    bool booleanValue(const QString &field) const;
+    qint16 integerValue(const QString &field) const;
+    // Empty for a missing value; numbers read as their decimal text.
+    QString textValue(const QString &field) const;
+    void close();
+
+private:
+    friend class Database;
+    Snapshot(DbEngine &engine, std::vector<QString> columns, std::vector<std::vector<QVariant>> rows);
+    std::size_t column(const QString &field) const;
+
+    DbEngine &engine_;
+    std::vector<QString> columns_;
+    std::vector<std::vector<QVariant>> rows_;
+    std::size_t row_ = 0;
+};
+
+class Database
+{
+public:
+    Database(Database &&) = default;
+    ~Database() = default;
+
+    TableDef createTableDef(const QString &name) const { return TableDef(name); }
+    void appendTableDef(const TableDef &table);
+    TableRecordset openTable(const QString &name);
+    Snapshot openSnapshot(const QString &query);
+    // Whether the database has a table (not a view or anything else) of that name.
+    bool hasTable(const QString &name);
+
+    void beginTrans();
+    void commitTrans();
+    void close();
+
+private:
+    friend class Workspace;
+    Database(DbEngine &engine, QString path, Sqlite::Connection db);
+    void execute(const char *sql);
+    Sqlite::Statement prepare(const QString &sql);
+
+    DbEngine &engine_;
+    QString path_;
+    Sqlite::Connection db_;
+};
+
+class Workspace
+{
+public:
+    // A new, empty database; fails when a file of that name exists.
+    Database createDatabase(const QString &path);
+    // An existing database, opened read-only and guarded against whatever the file may hold.
+    Database openDatabase(const QString &path);
+
+private:
+    friend class DbEngine;
+    explicit Workspace(DbEngine &engine)
+        : engine_(engine)
+    {}
+    DbEngine &engine_;
+};
+
+class DbEngine
+{
+public:
+    DbEngine();
+    DbEngine(const DbEngine &) = delete;
+    DbEngine &operator=(const DbEngine &) = delete;
+
+    Workspace &workspace(int index);
+
+    // For trying failures: the engine call with that number from now on fails as a disk error would
+    // (0: none does).
+    void failAtCall(int call);
+    // Calls since the last failAtCall.
+    int callCount() const { return calls_; }
+    // Counts one engine call, failing it if told to.
+    void call();
+
+private:
+    Workspace workspace_{*this};
+    int calls_ = 0;
+    int failAt_ = 0;
+};

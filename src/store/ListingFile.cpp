@@ -1,0 +1,132 @@
+#include "store/ListingFile.h"
+
+#include "listing/ListingTree.h"
+#include "platform/NumberedError.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace ListingFile {
+namespace {
+QString categoryKey(qint16 number)
+{
+    return QStringLiteral("UK") + QString::number(number);
+}
+} // namespace
+
+void write(DbEngine &engine, const QString &path, const NodeCollection &tree)
+{
+    Workspace &wsCurrent = engine.workspace(0);
+    Database dbCurrent = wsCurrent.createDatabase(path);
+    dbCurrent.beginTrans();
+
+    TableDef tCat = dbCurrent.createTableDef(categoryTable);
+    tCat.appendField(tCat.createField(markerField, FieldType::Boolean));
+    tCat.appendField(tCat.createField(keyField, FieldType::Integer));
+    tCat.appendField(tCat.createField(descField, FieldType::Text));
+    dbCurrent.appendTableDef(tCat);
+
+    TableDef tItem = dbCurrent.createTableDef(itemTable);
+    tItem.appendField(tItem.createField(catField, FieldType::Integer));
+    tItem.appendField(tItem.createField(descField, FieldType::Text));
+    dbCurrent.appendTableDef(tItem);
+
+    TableRecordset categories = dbCurrent.openTable(categoryTable);
+    TableRecordset items = dbCurrent.openTable(itemTable);
+    const int count = tree.count();
+    for (int i = 1; i <= count; ++i) {
+        const Node &node = tree.item(i);
+        if (!Listing::isItem(node)) {
+            categories.addNew();
+            categories.setValue(markerField, true);
+            categories.setValue(keyField, node.index());
+            categories.setValue(descField, node.text());
+            categories.update();
+        } else {
+            items.addNew();
+            items.setValue(catField, node.parent()->index());
+            items.setValue(descField, node.text());
+            items.update();
+        }
+    }
+    items.close();
+    categories.close();
+    dbCurrent.commitTrans();
+    dbCurrent.close();
+}
+
+std::optional<Contents> read(DbEngine &engine, const QString &path)
+{
+    Database db = engine.workspace(0).openDatabase(path);
+    // Only real tables make a listing; a view or anything else of that name is a foreign file.
+    for (const QString &table : {categoryTable, itemTable}) {
+        if (!db.hasTable(table))
+            throw NumberedError(
+                DbError::TableNotFound,
+                QStringLiteral("The database engine cannot find the input table or query '%1'.").arg(table));
+    }
+    Snapshot categoryRows = db.openSnapshot(categoryQuery);
+    Snapshot itemRows = db.openSnapshot(itemQuery);
+    if (!categoryRows.booleanValue(markerField)) {
+        itemRows.close();
+        categoryRows.close();
+        db.close();
+        return std::nullopt;
+    }
+
+    Contents contents;
+    contents.title = categoryRows.textValue(descField);
+    contents.titleKey = categoryRows.integerValue(keyField);
+    QSet<qint16> keys{contents.titleKey};
+    for (categoryRows.moveNext(); !categoryRows.eof(); categoryRows.moveNext()) {
+        const qint16 key = categoryRows.integerValue(keyField);
+        if (keys.contains(key))
+            throw NumberedError(ErrorNumber::KeyNotUnique,
+                                QStringLiteral("The listing holds more than one category numbered %1.").arg(key));
+        keys.insert(key);
+        contents.categories.push_back({key, categoryRows.textValue(descField)});
+    }
+    for (; !itemRows.eof(); itemRows.moveNext())
+        contents.items.push_back({itemRows.integerValue(catField), itemRows.textValue(descField)});
+    itemRows.close();
+    categoryRows.close();
+    db.close();
+
+    const std::size_t nodes = 1 + contents.categories.size() + contents.items.size();
+    if (nodes > static_cast<std::size_t>(NodeCollection::MaxCount))
+        throw NumberedError(DbError::Overflow, QStringLiteral("The listing holds %1 entries; a tree holds %2 at most.")
+                                                   .arg(nodes)
+                                                   .arg(NodeCollection::MaxCount));
+    return contents;
+}
+
+void rebuild(NodeCollection &tree, const Contents &contents)
+{
+    Node &top = Listing::addTopLevelNode(tree);
+    top.setSelected(true);
+    top.setText(contents.title);
+
+    // Items in stored order, by the category they name.
+    QHash<qint16, std::vector<const Row *>> itemsOf;
+    for (const Row &category : contents.categories)
+        itemsOf.insert(category.number, {});
+    std::vector<const Row *> loose;
+    for (const Row &item : contents.items) {
+        auto found = itemsOf.find(item.number);
+        if (found != itemsOf.end())
+            found->push_back(&item);
+        else
+            loose.push_back(&item);
+    }
+
+    for (const Row &category : contents.categories) {
+        const QString key = categoryKey(category.number);
+        Node &node = tree.add(Listing::topLevelKey, key, category.text, Listing::imageClosed);
+        node.ensureVisible();
+        for (const Row *item : itemsOf.value(category.number))
+            tree.add(key, {}, item->text, Listing::imageLeaf);
+    }
+    for (const Row *item : loose)
+        tree.add(Listing::topLevelKey, {}, item->text, Listing::imageLeaf);
+}
+} // namespace ListingFile

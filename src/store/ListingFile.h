@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/DbEngine.h"
+#include "platform/NodeCollection.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// A listing file: the table Category holds the top-level node and every category, the table Item
+// every item, each under the node number it had when the file was written.
+namespace ListingFile {
+inline const QString categoryTable = QStringLiteral("Category");
+inline const QString itemTable = QStringLiteral("Item");
+inline const QString markerField = QStringLiteral("SX_Valid_Table");
+inline const QString keyField = QStringLiteral("Key");
+inline const QString descField = QStringLiteral("Desc");
+inline const QString catField = QStringLiteral("Cat");
+inline const QString categoryQuery = QStringLiteral("select * from Category order by Key");
+inline const QString itemQuery = QStringLiteral("select * from Item order by Cat");
+
+struct Row
+{
+    qint16 number;
+    QString text;
+};
+
+// What a listing file holds, read in full before the tree is touched.
+struct Contents
+{
+    QString title;
+    qint16 titleKey = 1;
+    std::vector<Row> categories;
+    std::vector<Row> items;
+};
+
+// Writes the whole tree into a new database at path, in one transaction.
+void write(DbEngine &engine, const QString &path, const NodeCollection &tree);
+
+// Reads a listing file; no value when the file has the tables but not the listing marker.
+// A file without the tables fails with the engine's table-not-found error.
+std::optional<Contents> read(DbEngine &engine, const QString &path);
+
+// Builds the tree anew: the top-level node, then each category followed by its items. Items that
+// name no category of the file, the top-level node's among them, go under the top-level node.
+void rebuild(NodeCollection &tree, const Contents &contents);
+} // namespace ListingFile

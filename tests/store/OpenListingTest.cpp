@@ -1,0 +1,222 @@
+#include "store/OpenListing.h"
+#include "selected/SelectedList.h"
+#include "store/ListingFile.h"
+#include "support/ListingFixture.h"
+
+#include <unistd.h>
+
+using Prompts = std::vector<ScriptedDesktop::Prompt>;
+using Kind = ScriptedDesktop::PromptKind;
+
+namespace {
+constexpr const char *tables = "CREATE TABLE Category (SX_Valid_Table BOOLEAN, Key SMALLINT, Desc TEXT);"
+                               "CREATE TABLE Item (Cat SMALLINT, Desc TEXT);";
+
+class OpenListingTest : public ListingFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Something to lose: an edited tree and a Selected List.
+        Node &fruit = addCategory(QStringLiteral("Fruit"));
+        addItem(fruit, QStringLiteral("Apple"));
+        state.lstSelected.addItem(QStringLiteral("Apple"), 2);
+    }
+
+    void open(const QString &path)
+    {
+        desktop.chooseFile(path);
+        openListing(state);
+    }
+
+    QStringList texts() const
+    {
+        QStringList shown;
+        for (int i = 1; i <= state.tvListing.count(); ++i)
+            shown << state.tvListing.item(i).text();
+        return shown;
+    }
+
+    void expectUntouched()
+    {
+        EXPECT_EQ(texts(), (QStringList{"My List", "Fruit", "Apple"}));
+        EXPECT_EQ(state.lstSelected.count(), 1);
+        EXPECT_TRUE(state.bSaved);
+        EXPECT_FALSE(enabled(Command::Save));
+        EXPECT_EQ(desktop.takePointerCodes(), (std::vector<int>{11, 0}));
+    }
+};
+} // namespace
+
+TEST_F(OpenListingTest, RebuildsTheTreeFromASavedListing)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    runSql(path, tables);
+    runSql(path, "INSERT INTO Category VALUES (-1, 1, 'Groceries'), (-1, 7, 'Bread'), (-1, 3, 'Fruit');"
+                 "INSERT INTO Item VALUES (3, 'Pear'), (7, 'Rye'), (3, 'Apple'), (1, 'Candles'), (42, 'Lost'),"
+                 " (3, 'Banana'), (1, 'Matches');");
+    state.commands.apply(CommandEvent::SelectedEntryAdded);
+
+    open(path);
+
+    EXPECT_EQ(desktop.prompts(), (Prompts{{Kind::OpenFile, QStringLiteral("Sorvix:  Open Listing"), 0, {}}}));
+    const FileDialog &dialog = desktop.fileDialog();
+    EXPECT_TRUE(dialog.cancelError);
+    EXPECT_EQ(dialog.defaultExt, QStringLiteral(".mdb"));
+    EXPECT_EQ(dialog.filter, QStringLiteral("SX List: *.mdb|*.MDB"));
+    EXPECT_EQ(dialog.filterIndex, 1);
+
+    // Categories in the order of their stored numbers, each followed by its items in stored order;
+    // items naming the top-level node or no category at all hang under the top-level node.
+    EXPECT_EQ(texts(), (QStringList{"Groceries", "Fruit", "Pear", "Apple", "Banana", "Bread", "Rye", "Candles",
+                                    "Matches", "Lost"}));
+    const NodeCollection &tree = state.tvListing;
+    EXPECT_EQ(tree.item(2).key(), QStringLiteral("UK3"));
+    EXPECT_EQ(tree.item(3).parent(), &tree.item(2));
+    EXPECT_EQ(tree.item(7).parent(), &tree.item(6));
+    for (int loose : {8, 9, 10}) {
+        EXPECT_EQ(tree.item(loose).parent(), &tree.item(1));
+        EXPECT_EQ(tree.item(loose).image(), QStringLiteral("leaf"));
+    }
+    EXPECT_EQ(tree.selectedItem(), &tree.item(1));
+    EXPECT_TRUE(tree.item(1).isExpanded());
+    EXPECT_EQ(state.lstSelected.count(), 0);
+    EXPECT_EQ(state.dbName, path);
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_TRUE(enabled(Command::Save));
+    EXPECT_TRUE(enabled(Command::SaveAs));
+    EXPECT_TRUE(enabled(Command::Print));
+    EXPECT_EQ(desktop.takePointerCodes(), (std::vector<int>{11, 0}));
+}
+
+TEST_F(OpenListingTest, ABadFileGetsAClearMessageAndChangesNothing)
+{
+    const QString notValid = QStringLiteral("'%1' is not a valid Sorvix database.  Please try again.");
+    const QByteArray listingBytes = [this] {
+        const QString good = pathOf(QStringLiteral("good.MDB"));
+        runSql(good, tables);
+        runSql(good, "INSERT INTO Category VALUES (-1, 1, 'Title');"
+                     "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                     " INSERT INTO Category SELECT -1, i, printf('%0500d', i) FROM n;");
+        return bytesOf(good);
+    }();
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> make;
+        QString text;
+        int code;
+    } cases[] = {
+        {"text file", [this](const QString &p) { writeBytes(p, "just some notes\n"); },
+         QStringLiteral("Error Number:  3343 - Unrecognized database format '%1'."), 48},
+        {"random bytes",
+         [this](const QString &p) {
+             QByteArray noise(8192, '\0');
+             for (int i = 0; i < noise.size(); ++i)
+                 noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+             writeBytes(p, noise);
+         },
+         QStringLiteral("Error Number:  3343 - Unrecognized database format '%1'."), 48},
+        {"empty file", [this](const QString &p) { writeBytes(p, {}); }, notValid, 64},
+        {"truncated listing", [&](const QString &p) { writeBytes(p, listingBytes.left(listingBytes.size() / 2)); },
+         QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read."), 48},
+        {"a folder", [](const QString &p) { QDir().mkdir(p); },
+         QStringLiteral("Error Number:  3051 - The database engine cannot open the file '%1'. You may need "
+                        "permission to read or write it."),
+         48},
+        {"deleted after the dialog", [](const QString &) {},
+         QStringLiteral("Error Number:  3024 - Could not find file '%1'."), 48},
+        {"no tables", [this](const QString &p) { runSql(p, "CREATE TABLE Other (x);"); }, notValid, 64},
+        {"no Item table", [this](const QString &p) { runSql(p, "CREATE TABLE Category (SX_Valid_Table, Key, Desc);"); },
+         notValid, 64},
+        {"empty Category", [this](const QString &p) { runSql(p, tables); },
+         QStringLiteral("Error Number:  3021 - No current record."), 48},
+        {"marker False",
+         [this](const QString &p) {
+             runSql(p, tables);
+             runSql(p, "INSERT INTO Category VALUES (-1, 2, 'x'), (0, 1, 'first by Key');");
+         },
+         notValid, 64},
+        {"marker empty",
+         [this](const QString &p) {
+             runSql(p, tables);
+             runSql(p, "INSERT INTO Category VALUES (NULL, 1, 'x');");
+         },
+         notValid, 64},
+        {"Key beyond 16 bits",
+         [this](const QString &p) {
+             runSql(p, tables);
+             runSql(p, "INSERT INTO Category VALUES (-1, 1, 'x'), (-1, 70000, 'big');");
+         },
+         QStringLiteral("Error Number:  6 - Overflow: a number does not fit its field."), 48},
+        {"Cat beyond 16 bits",
+         [this](const QString &p) {
+             runSql(p, tables);
+             runSql(p, "INSERT INTO Category VALUES (-1, 1, 'x'); INSERT INTO Item VALUES (-40000, 'small');");
+         },
+         QStringLiteral("Error Number:  6 - Overflow: a number does not fit its field."), 48},
+        {"Desc a blob",
+         [this](const QString &p) {
+             runSql(p, tables);
+             runSql(p, "INSERT INTO Category VALUES (-1, 1, 'x'); INSERT INTO Item VALUES (1, x'00ff');");
+         },
+         QStringLiteral("Error Number:  3464 - Data type mismatch in field 'Desc'."), 48},
+        {"Category a view",
+         [this](const QString &p) {
+             runSql(p, "CREATE TABLE Item (Cat SMALLINT, Desc TEXT);"
+                       "CREATE VIEW Category AS SELECT -1 AS SX_Valid_Table, 1 AS Key, 'v' AS Desc;");
+         },
+         notValid, 64},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = pathOf(QStringLiteral("bad%1.MDB").arg(++n));
+        c.make(path);
+        desktop.answerMessage();
+        open(path);
+        EXPECT_EQ(desktop.prompts().back(), message(QString(c.text).replace(QStringLiteral("%1"), path), c.code));
+        expectUntouched();
+        EXPECT_EQ(state.dbName, path);
+    }
+}
+
+TEST_F(OpenListingTest, AnUnreadableFileGetsAClearMessage)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads any file";
+    const QString path = pathOf(QStringLiteral("secret.MDB"));
+    runSql(path, tables);
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    desktop.answerMessage();
+    open(path);
+    EXPECT_TRUE(desktop.prompts().back().text.startsWith(QStringLiteral("Error Number:  3051 - ")));
+    expectUntouched();
+}
+
+TEST_F(OpenListingTest, MissingOrNumericTextsOpenAsText)
+{
+    const QString path = pathOf(QStringLiteral("odd.MDB"));
+    runSql(path, tables);
+    runSql(path, "INSERT INTO Category VALUES (-1, 1, NULL), (1, 2, 42);"
+                 "INSERT INTO Item VALUES (2, NULL), (2, 2.5);");
+    open(path);
+    EXPECT_EQ(texts(), (QStringList{"", "42", "", "2.5"}));
+}
+
+TEST_F(OpenListingTest, AsksAboutUnsavedChangesFirstAndCancelChangesNothing)
+{
+    state.bSaved = false;
+    desktop.answerMessage(MessageAnswer::No);
+    desktop.cancelFile();
+    openListing(state);
+    EXPECT_EQ(desktop.prompts(),
+              (Prompts{message(QStringLiteral("The Category Listing has not been saved.\r\nDo you want to save it "
+                                              "before opening another listing?"),
+                               36),
+                       {Kind::OpenFile, QStringLiteral("Sorvix:  Open Listing"), 0, {}}}));
+    EXPECT_EQ(texts(), (QStringList{"My List", "Fruit", "Apple"}));
+    EXPECT_EQ(state.lstSelected.count(), 1);
+    EXPECT_FALSE(state.bSaved);
+    EXPECT_TRUE(desktop.takePointerCodes().empty());
+}

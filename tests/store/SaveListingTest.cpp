@@ -1,0 +1,168 @@
+#include "store/SaveListing.h"
+#include "listing/ListingCommands.h"
+#include "store/ListingFile.h"
+#include "support/ListingFixture.h"
+
+#include <unistd.h>
+
+using Prompts = std::vector<ScriptedDesktop::Prompt>;
+using Kind = ScriptedDesktop::PromptKind;
+
+namespace {
+class SaveListingTest : public ListingFixture
+{
+protected:
+    void SetUp() override
+    {
+        Node &fruit = addCategory(QStringLiteral("Fruit"));
+        addItem(fruit, QStringLiteral("Apple"));
+        state.bSaved = false;
+    }
+
+    void expectDialog(const QString &title, const QString &fileName)
+    {
+        const FileDialog &dialog = desktop.fileDialog();
+        EXPECT_TRUE(dialog.cancelError);
+        EXPECT_EQ(dialog.defaultExt, QStringLiteral(".MDB"));
+        EXPECT_EQ(dialog.dialogTitle, title);
+        EXPECT_EQ(dialog.filter, QStringLiteral("SX List: *.mdb|*.MDB"));
+        EXPECT_EQ(dialog.filterIndex, 1);
+        EXPECT_EQ(dialog.fileName, fileName);
+    }
+
+    ScriptedDesktop::Prompt replaceQuestion(const QString &name)
+    {
+        return message(
+            QStringLiteral("The file '%1' already exists.  Do you want to replace the existing file?").arg(name), 68);
+    }
+
+    // A good listing at the path, so that a failed save can be checked against it byte for byte.
+    QByteArray existingListing(const QString &path)
+    {
+        NodeCollection old;
+        Listing::addTopLevelNode(old).setText(QStringLiteral("Old listing"));
+        ListingFile::write(desktop.engine(), path, old);
+        return bytesOf(path);
+    }
+};
+} // namespace
+
+TEST_F(SaveListingTest, SaveWritesANewFileAddingTheExtensionAndMarksTheTreeSaved)
+{
+    state.dbName = QStringLiteral("start");
+    desktop.chooseFile(pathOf(QStringLiteral("groceries")));
+    saveListing(state);
+
+    expectDialog(QStringLiteral("Sorvix:  Save Listing"), pathOf(QStringLiteral("groceries.MDB")));
+    EXPECT_EQ(desktop.prompts(), (Prompts{{Kind::SaveFile, QStringLiteral("Sorvix:  Save Listing"), 0, {}}}));
+    EXPECT_EQ(state.dbName, pathOf(QStringLiteral("groceries.MDB")));
+    EXPECT_TRUE(state.bSaved);
+    const auto contents = ListingFile::read(desktop.engine(), state.dbName);
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->categories.size(), 1u);
+    EXPECT_EQ(contents->items.size(), 1u);
+    EXPECT_EQ(filesInFolder(), QStringList{"groceries.MDB"});
+}
+
+TEST_F(SaveListingTest, SaveReplacesAnExistingListingWithoutAsking)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    existingListing(path);
+    desktop.chooseFile(path);
+    saveListing(state);
+    EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
+    EXPECT_EQ(desktop.prompts().size(), 1u);
+    EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
+}
+
+TEST_F(SaveListingTest, SaveAsAsksBeforeReplacingAndNoKeepsTheFileButNamesIt)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    const QByteArray old = existingListing(path);
+
+    desktop.chooseFile(path);
+    desktop.answerMessage(MessageAnswer::No);
+    saveListingAs(state);
+
+    EXPECT_EQ(desktop.prompts(), (Prompts{{Kind::SaveFile, QStringLiteral("Sorvix:  Save Listing As..."), 0, {}},
+                                          replaceQuestion(QStringLiteral("list.MDB"))}));
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(state.dbName, path);
+    EXPECT_FALSE(state.bSaved);
+    EXPECT_TRUE(enabled(Command::Save));
+    EXPECT_TRUE(enabled(Command::RemoveListing));
+
+    desktop.chooseFile(path);
+    desktop.answerMessage(MessageAnswer::Yes);
+    saveListingAs(state);
+    expectDialog(QStringLiteral("Sorvix:  Save Listing As..."), path);
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_NE(bytesOf(path), old);
+    EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
+}
+
+TEST_F(SaveListingTest, CancelChangesNothing)
+{
+    state.dbName = QStringLiteral("/somewhere/list.MDB");
+    desktop.cancelFile();
+    saveListingAs(state);
+    desktop.cancelFile();
+    saveListing(state);
+    EXPECT_EQ(state.dbName, QStringLiteral("/somewhere/list.MDB"));
+    EXPECT_FALSE(state.bSaved);
+    EXPECT_FALSE(enabled(Command::Save));
+    EXPECT_EQ(desktop.prompts().size(), 2u);
+}
+
+TEST_F(SaveListingTest, AFailureAtAnyStepOfTheWriteKeepsTheOldListingAndSaysSo)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    const QByteArray old = existingListing(path);
+    desktop.engine().failAtCall(0);
+    ListingFile::write(desktop.engine(), pathOf(QStringLiteral("count.MDB")), tree());
+    const int calls = desktop.engine().callCount();
+    QFile::remove(pathOf(QStringLiteral("count.MDB")));
+    ASSERT_GT(calls, 10);
+
+    for (int call = 1; call <= calls; ++call) {
+        SCOPED_TRACE(call);
+        desktop.engine().failAtCall(call);
+        desktop.chooseFile(path);
+        desktop.answerMessage();
+        saveListing(state);
+        EXPECT_EQ(desktop.prompts().back(),
+                  message(QStringLiteral("Error Number:  3043 - Disk or network error."), 48));
+        EXPECT_EQ(bytesOf(path), old);
+        EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
+        EXPECT_FALSE(state.bSaved);
+    }
+    desktop.engine().failAtCall(0);
+    desktop.chooseFile(path);
+    saveListing(state);
+    EXPECT_TRUE(state.bSaved);
+}
+
+TEST_F(SaveListingTest, ATargetThatIsAFolderOrAReadOnlyFolderGivesAnErrorAndLeavesNoTrace)
+{
+    const QString folderTarget = pathOf(QStringLiteral("folder.MDB"));
+    ASSERT_TRUE(QDir().mkdir(folderTarget));
+    desktop.chooseFile(folderTarget);
+    desktop.answerMessage();
+    saveListingAs(state);
+    EXPECT_TRUE(desktop.prompts().back().text.startsWith(QStringLiteral("Error Number:  75 - ")));
+    EXPECT_EQ(desktop.prompts().back().code, 48);
+    EXPECT_EQ(filesInFolder(), QStringList());
+    EXPECT_FALSE(state.bSaved);
+
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const QString locked = pathOf(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(locked));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    desktop.chooseFile(locked + QStringLiteral("/list.MDB"));
+    desktop.answerMessage();
+    saveListing(state);
+    EXPECT_TRUE(desktop.prompts().back().text.startsWith(QStringLiteral("Error Number:  ")));
+    EXPECT_FALSE(state.bSaved);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
