@@ -256,17 +256,15 @@ Snapshot Database::openSnapshot(const QString &query)
     std::vector<QString> columns;
     for (int i = 0; i < sqlite3_column_count(statement.get()); ++i)
         columns.push_back(QString::fromUtf8(sqlite3_column_name(statement.get(), i)));
-    std::vector<std::vector<QVariant>> rows;
+    std::vector<QVariant> cells;
+    cells.reserve(columns.size() * 1024);
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        std::vector<QVariant> row;
-        row.reserve(columns.size());
         for (int i = 0; i < static_cast<int>(columns.size()); ++i)
-            row.push_back(columnValue(statement.get(), i));
-        rows.push_back(std::move(row));
+            cells.push_back(columnValue(statement.get(), i));
     }
     check(db_.get(), rc, path_);
-    return Snapshot(engine_, std::move(columns), std::move(rows));
+    return Snapshot(engine_, std::move(columns), std::move(cells));
 }
 
 bool Database::hasTable(const QString &name)
@@ -385,10 +383,11 @@ void TableRecordset::close()
 
 // --- Snapshot
 
-Snapshot::Snapshot(DbEngine &engine, std::vector<QString> columns, std::vector<std::vector<QVariant>> rows)
+Snapshot::Snapshot(DbEngine &engine, std::vector<QString> columns, std::vector<QVariant> cells)
     : engine_(engine)
     , columns_(std::move(columns))
-    , rows_(std::move(rows))
+    , cells_(std::move(cells))
+    , rowCount_(columns_.empty() ? 0 : cells_.size() / columns_.size())
 {}
 
 void Snapshot::moveNext()
@@ -402,6 +401,10 @@ void Snapshot::moveNext()
 std::size_t Snapshot::column(const QString &field) const
 {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i] == field)
+            return i;
+    }
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
         if (columns_[i].compare(field, Qt::CaseInsensitive) == 0)
             return i;
     }
@@ -414,7 +417,7 @@ QVariant Snapshot::value(const QString &field) const
     const std::size_t index = column(field);
     if (eof())
         throw NumberedError(DbError::NoCurrentRecord, QStringLiteral("No current record."));
-    return rows_[row_][index];
+    return cells_[row_ * columns_.size() + index];
 }
 
 bool Snapshot::booleanValue(const QString &field) const
@@ -446,6 +449,7 @@ QString Snapshot::textValue(const QString &field) const
 void Snapshot::close()
 {
     engine_.call();
-    rows_.clear();
+    cells_.clear();
+    rowCount_ = 0;
     row_ = 0;
 }

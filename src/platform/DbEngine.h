@@ -99,7 +99,7 @@ private:
 class Snapshot
 {
 public:
-    bool eof() const { return row_ >= rows_.size(); }
+    bool eof() const { return row_ >= rowCount_; }
     void moveNext();
     QVariant value(const QString &field) const;
     // True is any non-zero number; empty, text and anything else is False.
@@ -111,12 +111,14 @@ public:
 
 private:
     friend class Database;
-    Snapshot(DbEngine &engine, std::vector<QString> columns, std::vector<std::vector<QVariant>> rows);
+    Snapshot(DbEngine &engine, std::vector<QString> columns, std::vector<QVariant> cells);
     std::size_t column(const QString &field) const;
 
     DbEngine &engine_;
     std::vector<QString> columns_;
-    std::vector<std::vector<QVariant>> rows_;
+    // Row after row, each as wide as columns_.
+    std::vector<QVariant> cells_;
+    std::size_t rowCount_ = 0;
     std::size_t row_ = 0;
 };
 

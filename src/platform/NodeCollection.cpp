@@ -2,6 +2,8 @@
 
 #include "platform/NumberedError.h"
 
+#include <utility>
+
 namespace {
 // Room for one more, growing geometrically so that adding stays cheap in a large tree.
 template<typename T>
@@ -142,6 +144,28 @@ void NodeCollection::clear()
     nodes_.clear();
     if (observer_)
         observer_->cleared();
+}
+
+void NodeCollection::replaceAll(const std::function<void()> &build)
+{
+    Observer *observer = std::exchange(observer_, nullptr);
+    if (observer)
+        observer->aboutToClear();
+    auto tellObserver = [&] {
+        observer_ = observer;
+        if (observer_) {
+            observer_->cleared();
+            observer_->selectedNodeChanged(selected_);
+        }
+    };
+    try {
+        clear();
+        build();
+    } catch (...) {
+        tellObserver();
+        throw;
+    }
+    tellObserver();
 }
 
 Node &NodeCollection::item(int index) const

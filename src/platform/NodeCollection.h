@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -48,6 +49,9 @@ public:
     // Removes the node with that number and its whole subtree; the rest are renumbered in order.
     void remove(int index);
     void clear();
+    // Empties the tree and runs build to fill it again; the observer hears of it as one reset rather
+    // than node by node, then of the selected node.
+    void replaceAll(const std::function<void()> &build);
 
     int count() const { return static_cast<int>(nodes_.size()); }
     Node &item(int index) const;

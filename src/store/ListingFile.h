@@ -42,7 +42,7 @@ void write(DbEngine &engine, const QString &path, const NodeCollection &tree);
 // A file without the tables fails with the engine's table-not-found error.
 std::optional<Contents> read(DbEngine &engine, const QString &path);
 
-// Builds the tree anew: the top-level node, then each category followed by its items. Items that
+// Builds the tree into an empty one: the top-level node, then each category followed by its items. Items that
 // name no category of the file, the top-level node's among them, go under the top-level node.
 void rebuild(NodeCollection &tree, const Contents &contents);
 } // namespace ListingFile

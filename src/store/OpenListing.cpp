@@ -47,9 +47,8 @@ void openListing(MainState &state)
         return;
     }
 
-    state.tvListing.clear();
+    state.tvListing.replaceAll([&] { ListingFile::rebuild(state.tvListing, *contents); });
     state.lstSelected.clear();
-    ListingFile::rebuild(state.tvListing, *contents);
     state.commands.apply(CommandEvent::OpenCompleted);
     state.bSaved = true;
     state.tvListing.item(1).ensureVisible();

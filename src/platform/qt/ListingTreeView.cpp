@@ -23,12 +23,15 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     header()->setStretchLastSection(false);
+    // Long labels scroll sideways; their width is taken from the rows in view, not from every row.
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setResizeContentsPrecision(0);
 
     connect(model_, &TreeModel::selectionRequested, this, &ListingTreeView::showSelected);
     connect(model_, &TreeModel::ensureVisibleRequested, this, &ListingTreeView::ensureVisible);
     connect(model_, &TreeModel::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListingTreeView::takeSelection);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ListingTreeView::restoreExpanded);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) { model_->setExpanded(index, true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) { model_->setExpanded(index, false); });
 }
@@ -76,6 +79,18 @@ void ListingTreeView::takeSelection()
     else if (Node *old = nodes_.selectedItem())
         old->setSelected(false);
     syncing_ = false;
+}
+
+void ListingTreeView::restoreExpanded()
+{
+    std::vector<Node *> pending(nodes_.roots().begin(), nodes_.roots().end());
+    while (!pending.empty()) {
+        Node *node = pending.back();
+        pending.pop_back();
+        if (node->isExpanded())
+            expand(model_->indexOf(node));
+        pending.insert(pending.end(), node->children().begin(), node->children().end());
+    }
 }
 
 void ListingTreeView::ensureVisible(const QModelIndex &index)

@@ -35,6 +35,8 @@ private:
     void showSelected(const QModelIndex &index);
     void takeSelection();
     void ensureVisible(const QModelIndex &index);
+    // After the whole tree was replaced, shows each node expanded that the collection has expanded.
+    void restoreExpanded();
 
     NodeCollection &nodes_;
     TreeModel *model_;

@@ -1,0 +1,215 @@
+// Saving and opening a full listing (the top-level node, 1,000 categories and items up to 32,767
+// nodes), each against the same work done with plain SQLite calls in the same run.
+#include "listing/ListingTree.h"
+#include "platform/DbEngine.h"
+#include "platform/Files.h"
+#include "platform/qt/ListingTreeView.h"
+#include "platform/qt/NodeImages.h"
+#include "store/ListingFile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+void fill(NodeCollection &tree)
+{
+    Listing::addTopLevelNode(tree);
+    std::vector<int> categories;
+    for (int c = 0; c < 1000; ++c)
+        categories.push_back(
+            tree.add(Listing::topLevelKey, {}, QStringLiteral("category %1").arg(c), Listing::imageClosed).index());
+    for (int i = 0; tree.count() < NodeCollection::MaxCount; ++i)
+        tree.add(categories[static_cast<std::size_t>(i % 1000)], {},
+                 QStringLiteral("an item of the listing, %1").arg(i), Listing::imageLeaf);
+}
+
+struct Listing32k
+{
+    Listing32k() { fill(tree); }
+    QString path(const char *name) const { return folder.filePath(QString::fromLatin1(name)); }
+    NodeCollection tree;
+    QTemporaryDir folder;
+};
+
+void check(int rc, int expected = SQLITE_OK)
+{
+    if (rc != expected)
+        throw std::runtime_error("sqlite failed");
+}
+
+void saveListing(benchmark::State &state)
+{
+    Listing32k listing;
+    DbEngine engine;
+    LocalFiles files;
+    const QString temporary = listing.path("save.tmp"), target = listing.path("save.MDB");
+    for (auto _ : state) {
+        ListingFile::write(engine, temporary, listing.tree);
+        files.replace(temporary, target);
+    }
+}
+BENCHMARK(saveListing)->Unit(benchmark::kMillisecond);
+
+// The same rows by plain SQLite calls: one transaction, the same pragmas, the same sync and rename.
+void saveFloor(benchmark::State &state)
+{
+    Listing32k listing;
+    LocalFiles files;
+    const QString temporary = listing.path("floor.tmp"), target = listing.path("floor.MDB");
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        check(sqlite3_open_v2(QFile::encodeName(temporary).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr));
+        check(sqlite3_exec(db,
+                           "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=FULL; BEGIN;"
+                           "CREATE TABLE Category (SX_Valid_Table BOOLEAN, Key SMALLINT, Desc TEXT);"
+                           "CREATE TABLE Item (Cat SMALLINT, Desc TEXT);",
+                           nullptr, nullptr, nullptr));
+        sqlite3_stmt *category = nullptr, *item = nullptr;
+        check(sqlite3_prepare_v2(db, "INSERT INTO Category VALUES (?1, ?2, ?3)", -1, &category, nullptr));
+        check(sqlite3_prepare_v2(db, "INSERT INTO Item VALUES (?1, ?2)", -1, &item, nullptr));
+        for (int i = 1; i <= listing.tree.count(); ++i) {
+            const Node &node = listing.tree.item(i);
+            const QByteArray text = node.text().toUtf8();
+            sqlite3_stmt *insert = Listing::isItem(node) ? item : category;
+            int column = 1;
+            if (insert == category)
+                sqlite3_bind_int(insert, column++, -1);
+            sqlite3_bind_int(insert, column++, insert == category ? i : node.parent()->index());
+            sqlite3_bind_text(insert, column, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            check(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(category);
+        sqlite3_finalize(item);
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+        check(sqlite3_close(db));
+        files.replace(temporary, target);
+    }
+}
+BENCHMARK(saveFloor)->Unit(benchmark::kMillisecond);
+
+void openListing(benchmark::State &state)
+{
+    Listing32k listing;
+    DbEngine engine;
+    const QString path = listing.path("open.MDB");
+    ListingFile::write(engine, path, listing.tree);
+    NodeCollection tree;
+    NodeImages images;
+    ListingTreeView view(tree, images);
+    view.resize(400, 300);
+    view.show();
+    for (auto _ : state) {
+        const ListingFile::Contents contents = ListingFile::read(engine, path).value();
+        tree.replaceAll([&] { ListingFile::rebuild(tree, contents); });
+        tree.item(1).ensureVisible();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(openListing)->Unit(benchmark::kMillisecond);
+
+// The two reading queries stepped to the end by plain SQLite calls.
+void openFloor(benchmark::State &state)
+{
+    Listing32k listing;
+    DbEngine engine;
+    const QString path = listing.path("floor.MDB");
+    ListingFile::write(engine, path, listing.tree);
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr));
+        std::size_t bytes = 0;
+        for (const char *query : {"select * from Category order by Key", "select * from Item order by Cat"}) {
+            sqlite3_stmt *rows = nullptr;
+            check(sqlite3_prepare_v2(db, query, -1, &rows, nullptr));
+            while (sqlite3_step(rows) == SQLITE_ROW) {
+                const int columns = sqlite3_column_count(rows);
+                bytes += static_cast<std::size_t>(sqlite3_column_int(rows, columns - 2));
+                bytes += std::strlen(reinterpret_cast<const char *>(sqlite3_column_text(rows, columns - 1)));
+            }
+            sqlite3_finalize(rows);
+        }
+        check(sqlite3_close(db));
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(openFloor)->Unit(benchmark::kMillisecond);
+
+long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long residentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Opens a listing in a process of its own and prints how far above the resident size before it
+// Open took the peak.
+int measureOpenPeak(const QString &path)
+{
+    DbEngine engine;
+    NodeCollection tree;
+    NodeImages images;
+    ListingTreeView view(tree, images);
+    const long before = residentKiB();
+    const ListingFile::Contents contents = ListingFile::read(engine, path).value();
+    tree.replaceAll([&] { ListingFile::rebuild(tree, contents); });
+    QCoreApplication::processEvents();
+    qint64 textBytes = 0;
+    for (int i = 1; i <= tree.count(); ++i)
+        textBytes += tree.item(i).text().toUtf8().size();
+    std::printf("%ld %lld\n", peakKiB() - before, static_cast<long long>(textBytes));
+    return 0;
+}
+
+void openPeakMemory(benchmark::State &state)
+{
+    Listing32k listing;
+    DbEngine engine;
+    const QString path = listing.path("peak.MDB");
+    ListingFile::write(engine, path, listing.tree);
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-peak"), path});
+        child.waitForFinished(60000);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() == 2) {
+            state.counters["peak_KiB"] = figures[0].toDouble();
+            state.counters["texts_KiB"] = figures[1].toDouble() / 1024;
+            state.counters["budget_KiB"] = 3 * figures[1].toDouble() / 1024 + 64 * 1024;
+        }
+    }
+}
+BENCHMARK(openPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--open-peak") == 0)
+        return measureOpenPeak(QString::fromLocal8Bit(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
