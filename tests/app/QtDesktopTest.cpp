@@ -1,0 +1,110 @@
+#include "platform/qt/QtDesktop.h"
+#include "platform/NumberedError.h"
+#include "support/ModalAnswer.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+class QtDesktopTest : public testing::Test
+{
+protected:
+    QWidget window;
+    QtDesktop desktop;
+    void SetUp() override { desktop.setWindow(&window); }
+};
+} // namespace
+
+TEST_F(QtDesktopTest, MessageBoxShowsListingTextsAsTypedWithItsIconAndButtons)
+{
+    ModalAnswer<QMessageBox> answer([](QMessageBox *box) {
+        EXPECT_EQ(box->text(), QStringLiteral("Remove '<b>x</b>'?\nSecond line"));
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Sorvix Edit..."));
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(desktop.messageBox().show(QStringLiteral("Remove '<b>x</b>'?\r\nSecond line"), 36,
+                                        QStringLiteral("Sorvix Edit...")),
+              MessageAnswer::No);
+    EXPECT_TRUE(answer.answered());
+
+    const std::pair<int, QMessageBox::Icon> icons[] = {
+        {16, QMessageBox::Critical}, {48, QMessageBox::Warning}, {64, QMessageBox::Information}};
+    for (const auto &[code, icon] : icons) {
+        ModalAnswer<QMessageBox> ok([icon = icon](QMessageBox *box) {
+            EXPECT_EQ(box->icon(), icon);
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+            box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(desktop.messageBox().show(QStringLiteral("x"), code, QStringLiteral("t")), MessageAnswer::Ok);
+    }
+}
+
+TEST_F(QtDesktopTest, InputBoxPromptsInPlainTextAndCancelGivesNothing)
+{
+    ModalAnswer<QInputDialog> typed([](QInputDialog *dialog) {
+        EXPECT_EQ(dialog->findChild<QLabel *>()->textFormat(), Qt::PlainText);
+        dialog->setTextValue(QStringLiteral("  milk "));
+        dialog->accept();
+    });
+    EXPECT_EQ(desktop.inputBox().ask(QStringLiteral("<i>Enter</i>"), QStringLiteral("Sorvix Edit...")),
+              QStringLiteral("  milk "));
+    ModalAnswer<QInputDialog> cancelled([](QInputDialog *dialog) {
+        dialog->setTextValue(QStringLiteral("typed"));
+        dialog->reject();
+    });
+    EXPECT_EQ(desktop.inputBox().ask(QStringLiteral("p"), QStringLiteral("t")), QString());
+}
+
+TEST_F(QtDesktopTest, SaveDialogAsksNoQuestionOfItsOwnAndAddsTheExtension)
+{
+    QTemporaryDir folder;
+    QFile existing(folder.filePath(QStringLiteral("list.MDB")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    FileDialog &dialog = desktop.fileDialog();
+    dialog.cancelError = true;
+    dialog.defaultExt = QStringLiteral(".MDB");
+    dialog.dialogTitle = QStringLiteral("Sorvix:  Save Listing As...");
+    dialog.filter = QStringLiteral("SX List: *.mdb|*.MDB");
+    dialog.filterIndex = 1;
+    dialog.fileName = folder.filePath(QStringLiteral("list.MDB"));
+
+    ModalAnswer<QFileDialog> chosen([&](QFileDialog *shown) {
+        EXPECT_EQ(shown->windowTitle(), QStringLiteral("Sorvix:  Save Listing As..."));
+        EXPECT_TRUE(shown->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(shown->nameFilters(), QStringList{"SX List: *.mdb (*.[mM][dD][bB])"});
+        // Typed into the focused name field as a person types, so that the dialog drops the file it
+        // started on.
+        shown->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+        auto *name = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("new"));
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+    dialog.showSave();
+    EXPECT_EQ(dialog.fileName, folder.filePath(QStringLiteral("new.MDB")));
+
+    ModalAnswer<QFileDialog> cancelled([](QFileDialog *shown) { shown->reject(); });
+    try {
+        dialog.showOpen();
+        FAIL() << "Cancel raised nothing";
+    } catch (const NumberedError &error) {
+        EXPECT_EQ(error.number(), 32755);
+    }
+}
