@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/ListBox.h"
 #include "platform/NodeCollection.h"
+#include "platform/SortedListBox.h"
 
 #include <QString>
 
@@ -19,6 +20,8 @@ struct MainState
     // The listing itself: the program keeps no other copy of it.
     NodeCollection tvListing;
     ListBox lstSelected;
+    // Puts the Selected List in print order.
+    SortedListBox lstSortSelected;
     // Path of the current listing file; empty or a single space when there is none.
     QString dbName;
     // True while the tree holds no change made since the last load, save, open or removal.

@@ -8,6 +8,7 @@
 #include "platform/qt/EdgeLine.h"
 #include "platform/qt/ListBoxView.h"
 #include "platform/qt/ListingTreeView.h"
+#include "print/PrintCommands.h"
 #include "selected/SelectedList.h"
 #include "store/OpenListing.h"
 #include "store/RemoveListing.h"
@@ -189,6 +190,9 @@ void MainWindow::connectCommands()
             [this] { saveListingAs(state_); });
     connect(commandActions_[static_cast<std::size_t>(Command::RemoveListing)], &QAction::triggered, this,
             [this] { removeListing(state_); });
+    connect(mnuPrintSetup_, &QAction::triggered, this, [this] { printSetup(state_); });
+    connect(commandActions_[static_cast<std::size_t>(Command::Print)], &QAction::triggered, this,
+            [this] { printSelectedList(state_); });
 }
 
 void MainWindow::centreOnScreen(double dpi)

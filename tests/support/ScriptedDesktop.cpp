@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 ScriptedDesktop::ScriptedDesktop() = default;
 
 ScriptedDesktop::~ScriptedDesktop()
@@ -90,12 +92,12 @@ void ScriptedDesktop::ScriptedPrinterDialog::showPrinter()
 
 void ScriptedDesktop::RecordingPrinter::printLine(const QString &text)
 {
-    desktop.printed_.push_back({text, -1, bold, size});
+    desktop.printed_.push_back({text, -1, bold, size, std::exchange(keepNext, false)});
 }
 
 void ScriptedDesktop::RecordingPrinter::printAtTab(int column, const QString &text)
 {
-    desktop.printed_.push_back({text, column, bold, size});
+    desktop.printed_.push_back({text, column, bold, size, std::exchange(keepNext, false)});
 }
 
 void ScriptedDesktop::RecordingPrinter::endDoc()

@@ -38,6 +38,7 @@ public:
         int tabColumn = -1;
         bool bold = false;
         double size = 0;
+        bool keptWithNext = false;
 
         bool operator==(const PrintedLine &) const = default;
     };
@@ -52,9 +53,13 @@ public:
     void cancelFile();
     void answerPrinterSetup();
     void setHelpResult(int result) { helpResult_ = result; }
+    void setPrinterReady(bool ready) { printer_.ready = ready; }
+    // Prints on a real printer instead of recording the lines.
+    void usePrinter(Printer *printer) { realPrinter_ = printer; }
 
     const std::vector<Prompt> &prompts() const { return prompts_; }
-    const std::vector<PrintedLine> &printed() const { return printed_; }
+    // The lines printed since the last call.
+    std::vector<PrintedLine> takePrinted() { return std::exchange(printed_, {}); }
     int documentsEnded() const { return documentsEnded_; }
     const std::vector<QString> &helpFilesShown() const { return helpFilesShown_; }
     // The pointer codes set since the last call.
@@ -64,7 +69,7 @@ public:
     InputBox &inputBox() override { return inputBox_; }
     FileDialog &fileDialog() override { return fileDialog_; }
     PrinterDialog &printerDialog() override { return printerDialog_; }
-    Printer &printer() override { return printer_; }
+    Printer &printer() override { return realPrinter_ ? *realPrinter_ : printer_; }
     HelpViewer &helpViewer() override { return helpViewer_; }
     MousePointer &mousePointer() override { return mousePointer_; }
     Files &files() override { return files_; }
@@ -108,9 +113,13 @@ private:
         ScriptedDesktop &desktop;
         bool bold = false;
         double size = 0;
+        bool ready = true;
+        bool keepNext = false;
         explicit RecordingPrinter(ScriptedDesktop &d)
             : desktop(d)
         {}
+        bool isReady() override { return ready; }
+        void keepWithNext() override { keepNext = true; }
         void setBold(bool b) override { bold = b; }
         void setFontSize(double points) override { size = points; }
         void printLine(const QString &text) override;
@@ -155,6 +164,7 @@ private:
     ScriptedFileDialog fileDialog_{*this};
     ScriptedPrinterDialog printerDialog_{*this};
     RecordingPrinter printer_{*this};
+    Printer *realPrinter_ = nullptr;
     ScriptedHelpViewer helpViewer_{*this};
     RecordingPointer mousePointer_{*this};
     LocalFiles files_;

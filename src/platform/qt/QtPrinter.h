@@ -7,17 +7,23 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
-// Prints on the QPrinter that the printer dialog set up, starting a page when the next line does not fit.
+// Prints on the QPrinter that the printer dialog set up, within the printer's margins: long texts
+// wrap at their column, a page ends where the next line does not fit, and a line kept with the
+// next one moves to a new page with it.
 class QtPrinter : public Printer
 {
 public:
     explicit QtPrinter(QPrinter &printer)
         : printer_(printer)
     {}
+    bool isReady() override;
+    void keepWithNext() override { keepNext_ = true; }
     void setBold(bool bold) override { font_.setBold(bold); }
     void setFontSize(double points) override { font_.setPointSizeF(points); }
     void printLine(const QString &text) override;
@@ -25,12 +31,31 @@ public:
     void endDoc() override;
 
 private:
-    void printAt(double x, const QString &text);
+    // A text laid out at its column: one or more printed lines in one font.
+    struct Block
+    {
+        QFont font;
+        double x = 0;
+        QStringList lines;
+        double lineHeight = 0;
+        double ascent = 0;
+        double height() const { return lineHeight * static_cast<double>(lines.size()); }
+    };
+
+    void print(double x, const QString &text);
+    Block layOut(double x, const QString &text) const;
+    void place(const Block &block);
+    void startDocument();
+    void startPage();
+    [[noreturn]] void fail(const QString &description);
+    double pageHeight() const;
 
     QPrinter &printer_;
     std::unique_ptr<QPainter> painter_;
     QFont font_;
     double y_ = 0;
+    bool keepNext_ = false;
+    std::optional<Block> kept_;
 };
 
 class QtPrinterDialog : public PrinterDialog

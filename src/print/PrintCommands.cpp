@@ -1,0 +1,115 @@
+#include "print/PrintCommands.h"
+
+#include "app/MainState.h"
+#include "app/Messages.h"
+#include "app/ProductNotice.h"
+#include "platform/NumberedError.h"
+#include "print/PrintOrder.h"
+#include "selected/SelectedList.h"
+
+namespace {
+constexpr int entryColumn = 5;
+
+struct Group
+{
+    qint32 number = 0;
+    bool misc = false;
+    bool operator==(const Group &) const = default;
+};
+
+QString headingOf(const NodeCollection &tree, const Group &group)
+{
+    if (group.misc)
+        return QStringLiteral("Misc. Items");
+    if (group.number >= 1 && group.number <= tree.count())
+        return tree.item(group.number).text();
+    // The entry's category was removed, or the listing reloaded, after the entry was picked.
+    return QStringLiteral("(A category no longer in the listing)");
+}
+
+// Fills the hidden sorted list; false when an entry's number is beyond what this version prints.
+bool sortEntries(MainState &state)
+{
+    state.lstSortSelected.clear();
+    ListBox &list = state.lstSelected;
+    for (int row = 0; row < list.count(); ++row) {
+        list.setListIndex(row);
+        const ListBox::Entry &entry = list.entry(row);
+        if (QString::number(entry.itemData).size() > 5) {
+            state.desktop.messageBox().show(
+                QStringLiteral("This version of Sorvix is restricted to 1 million items!  You may create additional "
+                               "(smaller) databases with Sorvix to get around this limitation, or contact us for "
+                               "possible upgrades (see the Help About box for information on how to contact us)."),
+                MessageCode::Critical, QStringLiteral("Sorvix Information"));
+            return false;
+        }
+        state.lstSortSelected.addItem(PrintOrder::printSortKey(entry), entry.itemData, entry.flags);
+    }
+    return true;
+}
+
+void printDocument(MainState &state, const QString &subtitle)
+{
+    Printer &printer = state.desktop.printer();
+    const NodeCollection &tree = state.tvListing;
+    printer.printLine({});
+    printer.setBold(true);
+    printer.setFontSize(18);
+    printer.printLine(tree.item(1).text());
+    printer.setBold(false);
+    printer.setFontSize(12);
+    if (!subtitle.trimmed().isEmpty())
+        printer.printAtTab(entryColumn, subtitle);
+    printer.printLine({});
+
+    Group previous;
+    for (int row = 0; row < state.lstSortSelected.count(); ++row) {
+        const SortedListBox::Entry &entry = state.lstSortSelected.entry(row);
+        const Group group{entry.itemData, (entry.flags & SelectedEntry::miscFlag) != 0};
+        if (!(group == previous)) {
+            printer.setBold(true);
+            printer.printLine({});
+            printer.keepWithNext();
+            printer.printLine(headingOf(tree, group));
+            previous = group;
+        }
+        printer.setBold(false);
+        printer.printAtTab(entryColumn, PrintOrder::entryText(entry.text));
+    }
+
+    printer.printLine({});
+    printer.setBold(true);
+    printer.setFontSize(6);
+    printer.printLine(QStringLiteral("Created with 'Sorvix 32-1.0'  ") + ProductNotice::ownership);
+    printer.setBold(false);
+    printer.setFontSize(10);
+    printer.endDoc();
+}
+} // namespace
+
+void printSelectedList(MainState &state)
+{
+    if (!state.desktop.printer().isReady()) {
+        state.desktop.messageBox().show(QStringLiteral("There is no printer to print on.  Choose a printer, or a "
+                                                       "file to print into, with Print Setup first."),
+                                        MessageCode::Information, Messages::editTitle);
+        return;
+    }
+    const QString subtitle =
+        state.desktop.inputBox().ask(QStringLiteral("Enter a SUBTITLE for the '") + state.tvListing.item(1).text() +
+                                         QStringLiteral("' list or select 'CANCEL' to print "
+                                                        "without one:"),
+                                     Messages::editTitle);
+    if (!sortEntries(state))
+        return;
+    try {
+        printDocument(state, subtitle);
+    } catch (const NumberedError &error) {
+        Messages::showError(state.desktop.messageBox(), error);
+    }
+}
+
+void printSetup(MainState &state)
+{
+    state.desktop.printerDialog().showPrinter();
+}

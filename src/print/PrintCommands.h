@@ -1,0 +1,9 @@
+#pragma once
+
+struct MainState;
+
+// Prints the Selected List grouped by category, under the listing's title and an optional subtitle.
+void printSelectedList(MainState &state);
+
+// Lets the person pick and set up the printer that Print uses.
+void printSetup(MainState &state);

@@ -1,0 +1,20 @@
+#include "print/PrintOrder.h"
+
+#include "selected/SelectedList.h"
+
+namespace PrintOrder {
+namespace {
+constexpr qsizetype numberWidth = 6;
+}
+
+QString printSortKey(const ListBox::Entry &entry)
+{
+    const QString number = (QStringLiteral("000000") + QString::number(entry.itemData)).right(numberWidth);
+    return number + (SelectedEntry::isMisc(entry) ? QLatin1Char('1') : QLatin1Char('0')) + entry.text;
+}
+
+QString entryText(const QString &sortKey)
+{
+    return sortKey.mid(numberWidth + 1);
+}
+} // namespace PrintOrder

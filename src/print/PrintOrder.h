@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/ListBox.h"
+
+#include <QString>
+
+// How the Selected List is ordered for printing: by category number, typed (misc) entries after
+// the items of a real category with the same number, then by entry text.
+namespace PrintOrder {
+// Six digits of the category number, one mark that is 1 for a typed entry and 0 otherwise, then
+// the entry's text; compared as text without regard to case.
+QString printSortKey(const ListBox::Entry &entry);
+// The entry's text back out of its sort key.
+QString entryText(const QString &sortKey);
+} // namespace PrintOrder
