@@ -35,20 +35,18 @@ double QtPrinter::pageHeight() const
 QtPrinter::Block QtPrinter::layOut(double x, const QString &text) const
 {
     const QFontMetricsF metrics(font_, &printer_);
-    Block block{font_, x, {}, metrics.lineSpacing(), metrics.ascent()};
+    Block block{std::make_unique<QTextLayout>(text, font_, &printer_), x, metrics.lineSpacing()};
     const double width = std::max(printer_.pageRect(QPrinter::DevicePixel).width() - x, metrics.averageCharWidth());
-    QTextLayout layout(text, font_, &printer_);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    block.layout->setTextOption(option);
+    block.layout->setCacheEnabled(true);
+    block.layout->beginLayout();
+    for (QTextLine line = block.layout->createLine(); line.isValid(); line = block.layout->createLine()) {
         line.setLineWidth(width);
-        block.lines << text.mid(line.textStart(), line.textLength());
+        line.setPosition({});
     }
-    layout.endLayout();
-    if (block.lines.isEmpty())
-        block.lines << QString();
+    block.layout->endLayout();
     return block;
 }
 
@@ -62,7 +60,7 @@ void QtPrinter::print(double x, const QString &text)
         return;
     }
     if (kept_) {
-        if (y_ > 0 && y_ + kept_->height() + block.lineHeight > pageHeight())
+        if (y_ > 0 && y_ + std::max(kept_->height(), kept_->lineHeight) + block.lineHeight > pageHeight())
             startPage();
         place(*kept_);
         kept_.reset();
@@ -72,13 +70,13 @@ void QtPrinter::print(double x, const QString &text)
 
 void QtPrinter::place(const Block &block)
 {
-    painter_->setFont(block.font);
-    for (const QString &line : block.lines) {
-        if (y_ > 0 && y_ + block.lineHeight > pageHeight()) {
+    // An empty text has no line to draw but still takes one line's height.
+    const int lines = std::max(block.layout->lineCount(), 1);
+    for (int i = 0; i < lines; ++i) {
+        if (y_ > 0 && y_ + block.lineHeight > pageHeight())
             startPage();
-            painter_->setFont(block.font);
-        }
-        painter_->drawText(QPointF(block.x, y_ + block.ascent), line);
+        if (i < block.layout->lineCount())
+            block.layout->lineAt(i).draw(painter_.get(), QPointF(block.x, y_));
         y_ += block.lineHeight;
     }
 }

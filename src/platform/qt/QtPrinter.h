@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
-#include <QStringList>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <memory>
@@ -31,15 +31,13 @@ public:
     void endDoc() override;
 
 private:
-    // A text laid out at its column: one or more printed lines in one font.
+    // A text laid out once at its column, in one or more printed lines, and drawn from that layout.
     struct Block
     {
-        QFont font;
+        std::unique_ptr<QTextLayout> layout;
         double x = 0;
-        QStringList lines;
         double lineHeight = 0;
-        double ascent = 0;
-        double height() const { return lineHeight * static_cast<double>(lines.size()); }
+        double height() const { return lineHeight * layout->lineCount(); }
     };
 
     void print(double x, const QString &text);

@@ -1,0 +1,151 @@
+// Printing 10,000 entries in 100 categories to PDF against drawing the same lines with plain
+// QPainter calls, and putting 32,767 entries in print order against a plain std::sort of their keys.
+#include "app/MainState.h"
+#include "app/Shell.h"
+#include "listing/ListingTree.h"
+#include "platform/qt/QtDesktop.h"
+#include "platform/qt/QtPrinter.h"
+#include "print/PrintCommands.h"
+#include "print/PrintOrder.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+// The desktop with a PDF printer and a subtitle typed in advance.
+class PdfDesktop : public QtDesktop
+{
+public:
+    explicit PdfDesktop(const QString &pdf)
+    {
+        qprinter_.setOutputFormat(QPrinter::PdfFormat);
+        qprinter_.setOutputFileName(pdf);
+    }
+    Printer &printer() override { return printer_; }
+    InputBox &inputBox() override { return subtitle_; }
+
+private:
+    struct Subtitle : InputBox
+    {
+        QString ask(const QString &, const QString &) override { return QStringLiteral("for the benchmark"); }
+    };
+    QPrinter qprinter_{QPrinter::HighResolution};
+    QtPrinter printer_{qprinter_};
+    Subtitle subtitle_;
+};
+
+QString entryText(int i)
+{
+    return QStringLiteral("entry number %1 of the selected list").arg(i);
+}
+
+void fillSelected(MainState &state, int categories, int entries)
+{
+    for (int c = 0; c < categories; ++c)
+        state.tvListing.add(Listing::topLevelKey, {}, QStringLiteral("Category %1").arg(c), Listing::imageClosed);
+    for (int i = 0; i < entries; ++i)
+        state.lstSelected.addItem(entryText(i), 2 + (i * 37) % categories);
+}
+
+void printToPdf(benchmark::State &run)
+{
+    QTemporaryDir folder;
+    PdfDesktop desktop(folder.filePath(QStringLiteral("print.pdf")));
+    MainState state(desktop);
+    loadSetup(state, folder.path());
+    fillSelected(state, 100, 10000);
+    for (auto _ : run)
+        printSelectedList(state);
+}
+BENCHMARK(printToPdf)->Unit(benchmark::kMillisecond);
+
+// The floor: the same lines in the same fonts drawn one below the other with plain QPainter calls.
+void drawToPdf(benchmark::State &run)
+{
+    QTemporaryDir folder;
+    std::vector<std::pair<QString, bool>> lines{{QStringLiteral("for the benchmark"), false}};
+    for (int c = 0; c < 100; ++c) {
+        lines.emplace_back(QStringLiteral("Category %1").arg(c), true);
+        for (int i = c; i < 10000; i += 100)
+            lines.emplace_back(entryText(i), false);
+    }
+    for (auto _ : run) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("floor.pdf")));
+        QPainter painter(&printer);
+        QFont regular, bold;
+        regular.setPointSize(12);
+        bold.setPointSize(12);
+        bold.setBold(true);
+        const double height = printer.pageRect(QPrinter::DevicePixel).height();
+        const double step = QFontMetricsF(regular, &printer).lineSpacing();
+        const double tab = 5 * QFontMetricsF(regular, &printer).averageCharWidth();
+        double y = 0;
+        for (const auto &[text, heading] : lines) {
+            if (y + step > height) {
+                printer.newPage();
+                y = 0;
+            }
+            painter.setFont(heading ? bold : regular);
+            painter.drawText(QPointF(heading ? 0 : tab, y + step), text);
+            y += step;
+        }
+        painter.end();
+    }
+}
+BENCHMARK(drawToPdf)->Unit(benchmark::kMillisecond);
+
+std::vector<ListBox::Entry> entries32k()
+{
+    std::vector<ListBox::Entry> entries;
+    for (int i = 0; i < 32767; ++i)
+        entries.push_back({entryText((i * 7919) % 32767), 2 + (i * 31) % 1000, 0, false});
+    return entries;
+}
+
+void sortForPrint(benchmark::State &run)
+{
+    const std::vector<ListBox::Entry> entries = entries32k();
+    std::vector<QString> keys;
+    for (const ListBox::Entry &entry : entries)
+        keys.push_back(PrintOrder::printSortKey(entry));
+    for (auto _ : run) {
+        SortedListBox sorted;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            sorted.addItem(keys[i], entries[i].itemData, entries[i].flags);
+        benchmark::DoNotOptimize(sorted.entry(0));
+    }
+}
+BENCHMARK(sortForPrint)->Unit(benchmark::kMillisecond);
+
+// The floor: std::sort of the same keys, compared the same way.
+void plainSort(benchmark::State &run)
+{
+    std::vector<QString> keys;
+    for (const ListBox::Entry &entry : entries32k())
+        keys.push_back(PrintOrder::printSortKey(entry));
+    for (auto _ : run) {
+        std::vector<QString> sorted = keys;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        benchmark::DoNotOptimize(sorted.front());
+    }
+}
+BENCHMARK(plainSort)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
