@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/HelpCommands.h"
 #include "app/MainState.h"
 #include "app/Shell.h"
 #include "app/Twips.h"
@@ -191,6 +192,8 @@ void MainWindow::connectCommands()
     connect(commandActions_[static_cast<std::size_t>(Command::RemoveListing)], &QAction::triggered, this,
             [this] { removeListing(state_); });
     connect(mnuPrintSetup_, &QAction::triggered, this, [this] { printSetup(state_); });
+    connect(mnuOnlineHelp_, &QAction::triggered, this, [this] { onlineHelp(state_); });
+    connect(mnuHelpAbout_, &QAction::triggered, this, [this] { helpAbout(state_); });
     connect(commandActions_[static_cast<std::size_t>(Command::Print)], &QAction::triggered, this,
             [this] { printSelectedList(state_); });
 }

@@ -108,3 +108,19 @@ TEST_F(QtDesktopTest, SaveDialogAsksNoQuestionOfItsOwnAndAddsTheExtension)
         EXPECT_EQ(error.number(), 32755);
     }
 }
+
+TEST_F(QtDesktopTest, HelpViewerShowsTheHelpFileInAWindowOfItsOwnAndFailsWithoutIt)
+{
+    const QString helpFile = QStringLiteral(SORVIX_HELP_SOURCE);
+    ASSERT_TRUE(QFile::exists(helpFile));
+    EXPECT_NE(desktop.helpViewer().showContents(helpFile), 0);
+    QWidget *help = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowTitle() == QStringLiteral("Sorvix Help"))
+            help = top;
+    }
+    EXPECT_NE(help, nullptr);
+
+    QTemporaryDir empty;
+    EXPECT_EQ(desktop.helpViewer().showContents(empty.filePath(QStringLiteral("sx.hlp"))), 0);
+}

@@ -142,7 +142,7 @@ TEST_F(SaveListingTest, AFailureAtAnyStepOfTheWriteKeepsTheOldListingAndSaysSo)
     EXPECT_TRUE(state.bSaved);
 }
 
-TEST_F(SaveListingTest, ATargetThatIsAFolderOrAReadOnlyFolderGivesAnErrorAndLeavesNoTrace)
+TEST_F(SaveListingTest, ATargetThatIsAFolderGivesAnErrorAndLeavesNoTrace)
 {
     const QString folderTarget = pathOf(QStringLiteral("folder.MDB"));
     ASSERT_TRUE(QDir().mkdir(folderTarget));
@@ -153,7 +153,10 @@ TEST_F(SaveListingTest, ATargetThatIsAFolderOrAReadOnlyFolderGivesAnErrorAndLeav
     EXPECT_EQ(desktop.prompts().back().code, 48);
     EXPECT_EQ(filesInFolder(), QStringList());
     EXPECT_FALSE(state.bSaved);
+}
 
+TEST_F(SaveListingTest, AReadOnlyFolderGivesAnError)
+{
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
     const QString locked = pathOf(QStringLiteral("locked"));

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and builds the Debian package, then checks that both
+# hold the program with its help file beside it, the desktop entry, the icon and the metadata.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+test -x "$prefix/lib/sorvix/sorvix"
+test -f "$prefix/lib/sorvix/sx.hlp"
+test "$(readlink -f "$prefix/bin/sorvix")" = "$(readlink -f "$prefix/lib/sorvix/sorvix")"
+test -f "$prefix/share/icons/hicolor/32x32/apps/org.sorvix.Sorvix.png"
+test -f "$prefix/share/icons/hicolor/64x64/apps/org.sorvix.Sorvix.png"
+desktop-file-validate "$prefix/share/applications/org.sorvix.Sorvix.desktop"
+appstreamcli validate --no-net --explain "$prefix/share/metainfo/org.sorvix.Sorvix.metainfo.xml" >/dev/null
+
+(cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
+deb=$(ls "$work"/package/sorvix_*.deb)
+contents=$(dpkg-deb -c "$deb")
+for file in ./usr/lib/sorvix/sorvix ./usr/lib/sorvix/sx.hlp ./usr/bin/sorvix \
+    ./usr/share/applications/org.sorvix.Sorvix.desktop ./usr/share/metainfo/org.sorvix.Sorvix.metainfo.xml \
+    ./usr/share/icons/hicolor/32x32/apps/org.sorvix.Sorvix.png; do
+    grep -q " $file" <<<"$contents" || { echo "missing from the package: $file"; exit 1; }
+done
+dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6
+echo "installed tree and package hold what a desktop needs"
