@@ -7,7 +7,7 @@
 #include "platform/qt/NodeImages.h"
 #include "store/ListingFile.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -163,7 +163,7 @@ long residentKiB()
 
 // Opens a listing in a process of its own and prints how far above the resident size before it
 // Open took the peak.
-int measureOpenPeak(const QString &path)
+void measureOpenPeak(const QString &path)
 {
     DbEngine engine;
     NodeCollection tree;
@@ -177,7 +177,6 @@ int measureOpenPeak(const QString &path)
     for (int i = 1; i <= tree.count(); ++i)
         textBytes += tree.item(i).text().toUtf8().size();
     std::printf("%ld %lld\n", peakKiB() - before, static_cast<long long>(textBytes));
-    return 0;
 }
 
 void openPeakMemory(benchmark::State &state)
@@ -201,15 +200,11 @@ void openPeakMemory(benchmark::State &state)
 BENCHMARK(openPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char **argv)
+bool runOwnMode(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--open-peak") == 0)
-        return measureOpenPeak(QString::fromLocal8Bit(argv[2]));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (argc == 3 && std::strcmp(argv[1], "--open-peak") == 0) {
+        measureOpenPeak(QString::fromLocal8Bit(argv[2]));
+        return true;
+    }
+    return false;
 }

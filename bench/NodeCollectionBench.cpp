@@ -4,7 +4,7 @@
 #include "platform/qt/ListingTreeView.h"
 #include "platform/qt/NodeImages.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -86,13 +86,7 @@ void touchEveryNode(benchmark::State &state)
 BENCHMARK(touchEveryNode);
 } // namespace
 
-int main(int argc, char **argv)
+bool runOwnMode(int, char **)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return false;
 }

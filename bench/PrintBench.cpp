@@ -8,7 +8,6 @@
 #include "print/PrintCommands.h"
 #include "print/PrintOrder.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -139,13 +138,7 @@ void plainSort(benchmark::State &run)
 BENCHMARK(plainSort)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char **argv)
+bool runOwnMode(int, char **)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return false;
 }

@@ -1,0 +1,21 @@
+// The benchmarks draw with Qt, so they run inside a QApplication, offscreen unless told otherwise.
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+// A benchmark program may take over before the benchmarks run, for a measurement of its own
+// in a fresh process; it returns true when it has done so.
+bool runOwnMode(int argc, char **argv);
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (runOwnMode(argc, argv))
+        return 0;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
