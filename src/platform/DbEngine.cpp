@@ -249,7 +249,7 @@ TableRecordset Database::openTable(const QString &name)
     return TableRecordset(engine_, db_.get(), std::move(table), std::move(insert));
 }
 
-Snapshot Database::openSnapshot(const QString &query)
+Snapshot Database::openSnapshot(const QString &query, std::size_t maxRows)
 {
     engine_.call();
     Sqlite::Statement statement = prepare(query);
@@ -259,7 +259,10 @@ Snapshot Database::openSnapshot(const QString &query)
     std::vector<QVariant> cells;
     cells.reserve(columns.size() * 1024);
     int rc;
+    std::size_t rows = 0;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        if (++rows > maxRows)
+            throw NumberedError(DbError::Overflow, QStringLiteral("The query gives more than %1 rows.").arg(maxRows));
         for (int i = 0; i < static_cast<int>(columns.size()); ++i)
             cells.push_back(columnValue(statement.get(), i));
     }

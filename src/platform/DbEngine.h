@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -131,7 +132,8 @@ public:
     TableDef createTableDef(const QString &name) const { return TableDef(name); }
     void appendTableDef(const TableDef &table);
     TableRecordset openTable(const QString &name);
-    Snapshot openSnapshot(const QString &query);
+    // Fails once the query gives more than maxRows rows, so that a foreign file cannot fill memory.
+    Snapshot openSnapshot(const QString &query, std::size_t maxRows = std::numeric_limits<std::size_t>::max());
     // Whether the database has a table (not a view or anything else) of that name.
     bool hasTable(const QString &name);
 

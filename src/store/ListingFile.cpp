@@ -65,8 +65,9 @@ std::optional<Contents> read(DbEngine &engine, const QString &path)
                 DbError::TableNotFound,
                 QStringLiteral("The database engine cannot find the input table or query '%1'.").arg(table));
     }
-    Snapshot categoryRows = db.openSnapshot(categoryQuery);
-    Snapshot itemRows = db.openSnapshot(itemQuery);
+    const auto maxRows = static_cast<std::size_t>(NodeCollection::MaxCount);
+    Snapshot categoryRows = db.openSnapshot(categoryQuery, maxRows);
+    Snapshot itemRows = db.openSnapshot(itemQuery, maxRows);
     if (!categoryRows.booleanValue(markerField)) {
         itemRows.close();
         categoryRows.close();

@@ -7,6 +7,7 @@
 #include "store/ListingFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -27,6 +28,9 @@ void writeListing(MainState &state)
     const QString temporary = temporaryBeside(state.dbName);
     try {
         ListingFile::write(state.desktop.engine(), temporary, state.tvListing);
+        // A listing kept private stays private when it is replaced.
+        if (files.exists(state.dbName))
+            QFile::setPermissions(temporary, QFile::permissions(state.dbName));
         files.replace(temporary, state.dbName);
     } catch (...) {
         try {

@@ -161,6 +161,14 @@ TEST_F(OpenListingTest, ABadFileGetsAClearMessageAndChangesNothing)
              runSql(p, "INSERT INTO Category VALUES (-1, 1, 'x'); INSERT INTO Item VALUES (1, x'00ff');");
          },
          QStringLiteral("Error Number:  3464 - Data type mismatch in field 'Desc'."), 48},
+        {"more rows than a tree holds",
+         [this](const QString &p) {
+             runSql(p, tables);
+             runSql(p, "INSERT INTO Category VALUES (-1, 1, 'x');"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000)"
+                       " INSERT INTO Item SELECT 1, 'x' FROM n;");
+         },
+         QStringLiteral("Error Number:  6 - The query gives more than 32767 rows."), 48},
         {"Category a view",
          [this](const QString &p) {
              runSql(p, "CREATE TABLE Item (Cat SMALLINT, Desc TEXT);"

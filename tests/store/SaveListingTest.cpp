@@ -75,6 +75,18 @@ TEST_F(SaveListingTest, SaveReplacesAnExistingListingWithoutAsking)
     EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
 }
 
+TEST_F(SaveListingTest, AReplacedListingKeepsItsPermissions)
+{
+    const QString path = pathOf(QStringLiteral("private.MDB"));
+    existingListing(path);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(path, ownerOnly));
+    desktop.chooseFile(path);
+    saveListing(state);
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
+}
+
 TEST_F(SaveListingTest, SaveAsAsksBeforeReplacingAndNoKeepsTheFileButNamesIt)
 {
     const QString path = pathOf(QStringLiteral("list.MDB"));

@@ -24,7 +24,33 @@ void QtPrinter::printLine(const QString &text)
 
 void QtPrinter::printAtTab(int column, const QString &text)
 {
-    print(column * QFontMetricsF(font_, &printer_).averageCharWidth(), text);
+    print(column * deviceFont().averageCharWidth, text);
+}
+
+void QtPrinter::setBold(bool bold)
+{
+    if (font_.bold() == bold)
+        return;
+    font_.setBold(bold);
+    deviceFont_.reset();
+}
+
+void QtPrinter::setFontSize(double points)
+{
+    if (font_.pointSizeF() == points)
+        return;
+    font_.setPointSizeF(points);
+    deviceFont_.reset();
+}
+
+const QtPrinter::DeviceFont &QtPrinter::deviceFont()
+{
+    if (!deviceFont_) {
+        const QFont font(font_, &printer_);
+        const QFontMetricsF metrics(font, &printer_);
+        deviceFont_ = DeviceFont{font, metrics.lineSpacing(), metrics.averageCharWidth()};
+    }
+    return *deviceFont_;
 }
 
 double QtPrinter::pageHeight() const
@@ -32,14 +58,15 @@ double QtPrinter::pageHeight() const
     return printer_.pageRect(QPrinter::DevicePixel).height();
 }
 
-QtPrinter::Block QtPrinter::layOut(double x, const QString &text) const
+QtPrinter::Block QtPrinter::layOut(double x, const QString &text)
 {
-    const QFontMetricsF metrics(font_, &printer_);
-    Block block{std::make_unique<QTextLayout>(text, font_, &printer_), x, metrics.lineSpacing()};
-    const double width = std::max(printer_.pageRect(QPrinter::DevicePixel).width() - x, metrics.averageCharWidth());
+    const DeviceFont &font = deviceFont();
+    Block block{std::make_unique<QTextLayout>(text, font.font, &printer_), x, font.lineSpacing};
+    const double width = std::max(printer_.pageRect(QPrinter::DevicePixel).width() - x, font.averageCharWidth);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     block.layout->setTextOption(option);
+    // Keeps the glyphs shaped for the layout, so that drawing does not shape the text again.
     block.layout->setCacheEnabled(true);
     block.layout->beginLayout();
     for (QTextLine line = block.layout->createLine(); line.isValid(); line = block.layout->createLine()) {

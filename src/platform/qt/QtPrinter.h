@@ -24,8 +24,8 @@ public:
     {}
     bool isReady() override;
     void keepWithNext() override { keepNext_ = true; }
-    void setBold(bool bold) override { font_.setBold(bold); }
-    void setFontSize(double points) override { font_.setPointSizeF(points); }
+    void setBold(bool bold) override;
+    void setFontSize(double points) override;
     void printLine(const QString &text) override;
     void printAtTab(int column, const QString &text) override;
     void endDoc() override;
@@ -40,8 +40,17 @@ private:
         double height() const { return lineHeight * layout->lineCount(); }
     };
 
+    // The current font at the printer's resolution, with its measures, made once per change of font.
+    struct DeviceFont
+    {
+        QFont font;
+        double lineSpacing = 0;
+        double averageCharWidth = 0;
+    };
+    const DeviceFont &deviceFont();
+
     void print(double x, const QString &text);
-    Block layOut(double x, const QString &text) const;
+    Block layOut(double x, const QString &text);
     void place(const Block &block);
     void startDocument();
     void startPage();
@@ -51,6 +60,7 @@ private:
     QPrinter &printer_;
     std::unique_ptr<QPainter> painter_;
     QFont font_;
+    std::optional<DeviceFont> deviceFont_;
     double y_ = 0;
     bool keepNext_ = false;
     std::optional<Block> kept_;
