@@ -12,7 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#include "Paired.h"
+
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -44,57 +45,73 @@ void check(int rc, int expected = SQLITE_OK)
         throw std::runtime_error("sqlite failed");
 }
 
+// The same rows by plain SQLite calls: one transaction, the same pragmas, the same sync and rename.
+void saveWithPlainSqlite(const NodeCollection &tree, const QString &temporary, const QString &target)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open_v2(QFile::encodeName(temporary).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                          nullptr));
+    check(sqlite3_exec(db,
+                       "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=FULL; BEGIN;"
+                       "CREATE TABLE Category (SX_Valid_Table BOOLEAN, Key SMALLINT, Desc TEXT);"
+                       "CREATE TABLE Item (Cat SMALLINT, Desc TEXT);",
+                       nullptr, nullptr, nullptr));
+    sqlite3_stmt *category = nullptr, *item = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO Category VALUES (?1, ?2, ?3)", -1, &category, nullptr));
+    check(sqlite3_prepare_v2(db, "INSERT INTO Item VALUES (?1, ?2)", -1, &item, nullptr));
+    for (int i = 1; i <= tree.count(); ++i) {
+        const Node &node = tree.item(i);
+        const QByteArray text = node.text().toUtf8();
+        sqlite3_stmt *insert = Listing::isItem(node) ? item : category;
+        int column = 1;
+        if (insert == category)
+            sqlite3_bind_int(insert, column++, -1);
+        sqlite3_bind_int(insert, column++, insert == category ? i : node.parent()->index());
+        sqlite3_bind_text(insert, column, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(category);
+    sqlite3_finalize(item);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    check(sqlite3_close(db));
+    LocalFiles().replace(temporary, target);
+}
+
 void saveListing(benchmark::State &state)
 {
     Listing32k listing;
     DbEngine engine;
     LocalFiles files;
-    const QString temporary = listing.path("save.tmp"), target = listing.path("save.MDB");
-    for (auto _ : state) {
-        ListingFile::write(engine, temporary, listing.tree);
-        files.replace(temporary, target);
-    }
+    Paired::compare(
+        state,
+        [&] {
+            ListingFile::write(engine, listing.path("save.tmp"), listing.tree);
+            files.replace(listing.path("save.tmp"), listing.path("save.MDB"));
+        },
+        [&] { saveWithPlainSqlite(listing.tree, listing.path("floor.tmp"), listing.path("floor.MDB")); });
 }
-BENCHMARK(saveListing)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveListing)->Iterations(15);
 
-// The same rows by plain SQLite calls: one transaction, the same pragmas, the same sync and rename.
-void saveFloor(benchmark::State &state)
+// The two reading queries stepped to the end by plain SQLite calls.
+void readWithPlainSqlite(const QString &path)
 {
-    Listing32k listing;
-    LocalFiles files;
-    const QString temporary = listing.path("floor.tmp"), target = listing.path("floor.MDB");
-    for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        check(sqlite3_open_v2(QFile::encodeName(temporary).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                              nullptr));
-        check(sqlite3_exec(db,
-                           "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=FULL; BEGIN;"
-                           "CREATE TABLE Category (SX_Valid_Table BOOLEAN, Key SMALLINT, Desc TEXT);"
-                           "CREATE TABLE Item (Cat SMALLINT, Desc TEXT);",
-                           nullptr, nullptr, nullptr));
-        sqlite3_stmt *category = nullptr, *item = nullptr;
-        check(sqlite3_prepare_v2(db, "INSERT INTO Category VALUES (?1, ?2, ?3)", -1, &category, nullptr));
-        check(sqlite3_prepare_v2(db, "INSERT INTO Item VALUES (?1, ?2)", -1, &item, nullptr));
-        for (int i = 1; i <= listing.tree.count(); ++i) {
-            const Node &node = listing.tree.item(i);
-            const QByteArray text = node.text().toUtf8();
-            sqlite3_stmt *insert = Listing::isItem(node) ? item : category;
-            int column = 1;
-            if (insert == category)
-                sqlite3_bind_int(insert, column++, -1);
-            sqlite3_bind_int(insert, column++, insert == category ? i : node.parent()->index());
-            sqlite3_bind_text(insert, column, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            check(sqlite3_step(insert), SQLITE_DONE);
-            sqlite3_reset(insert);
+    sqlite3 *db = nullptr;
+    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr));
+    std::size_t bytes = 0;
+    for (const char *query : {"select * from Category order by Key", "select * from Item order by Cat"}) {
+        sqlite3_stmt *rows = nullptr;
+        check(sqlite3_prepare_v2(db, query, -1, &rows, nullptr));
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(rows);
+            bytes += static_cast<std::size_t>(sqlite3_column_int(rows, columns - 2));
+            bytes += std::strlen(reinterpret_cast<const char *>(sqlite3_column_text(rows, columns - 1)));
         }
-        sqlite3_finalize(category);
-        sqlite3_finalize(item);
-        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
-        check(sqlite3_close(db));
-        files.replace(temporary, target);
+        sqlite3_finalize(rows);
     }
+    check(sqlite3_close(db));
+    benchmark::DoNotOptimize(bytes);
 }
-BENCHMARK(saveFloor)->Unit(benchmark::kMillisecond);
 
 void openListing(benchmark::State &state)
 {
@@ -107,41 +124,17 @@ void openListing(benchmark::State &state)
     ListingTreeView view(tree, images);
     view.resize(400, 300);
     view.show();
-    for (auto _ : state) {
-        const ListingFile::Contents contents = ListingFile::read(engine, path).value();
-        tree.replaceAll([&] { ListingFile::rebuild(tree, contents); });
-        tree.item(1).ensureVisible();
-        QCoreApplication::processEvents();
-    }
+    Paired::compare(
+        state,
+        [&] {
+            const ListingFile::Contents contents = ListingFile::read(engine, path).value();
+            tree.replaceAll([&] { ListingFile::rebuild(tree, contents); });
+            tree.item(1).ensureVisible();
+            QCoreApplication::processEvents();
+        },
+        [&] { readWithPlainSqlite(path); });
 }
-BENCHMARK(openListing)->Unit(benchmark::kMillisecond);
-
-// The two reading queries stepped to the end by plain SQLite calls.
-void openFloor(benchmark::State &state)
-{
-    Listing32k listing;
-    DbEngine engine;
-    const QString path = listing.path("floor.MDB");
-    ListingFile::write(engine, path, listing.tree);
-    for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr));
-        std::size_t bytes = 0;
-        for (const char *query : {"select * from Category order by Key", "select * from Item order by Cat"}) {
-            sqlite3_stmt *rows = nullptr;
-            check(sqlite3_prepare_v2(db, query, -1, &rows, nullptr));
-            while (sqlite3_step(rows) == SQLITE_ROW) {
-                const int columns = sqlite3_column_count(rows);
-                bytes += static_cast<std::size_t>(sqlite3_column_int(rows, columns - 2));
-                bytes += std::strlen(reinterpret_cast<const char *>(sqlite3_column_text(rows, columns - 1)));
-            }
-            sqlite3_finalize(rows);
-        }
-        check(sqlite3_close(db));
-        benchmark::DoNotOptimize(bytes);
-    }
-}
-BENCHMARK(openFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(openListing)->Iterations(30);
 
 long peakKiB()
 {

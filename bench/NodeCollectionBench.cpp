@@ -1,12 +1,12 @@
-// The listing tree with its view attached: adding a node into a full tree against a small one, and
-// removing a category near the top against one plain pass over every node.
+// The listing tree with its view attached: adding a node into a full tree against adding one into
+// a small tree, and removing a category near the top against one plain pass over every node.
 #include "listing/ListingTree.h"
 #include "platform/qt/ListingTreeView.h"
 #include "platform/qt/NodeImages.h"
 
-#include <QCoreApplication>
+#include "Paired.h"
 
-#include <benchmark/benchmark.h>
+#include <QCoreApplication>
 
 namespace {
 constexpr int itemsPerCategory = 31;
@@ -30,6 +30,7 @@ struct AttachedTree
     {
         fill(tree, count);
         view.resize(400, 300);
+        view.show();
         tree.item(2).ensureVisible();
         tree.item(tree.count()).ensureVisible();
         QCoreApplication::processEvents();
@@ -41,49 +42,44 @@ struct AttachedTree
 
 void addOneNode(benchmark::State &state)
 {
-    AttachedTree attached(static_cast<int>(state.range(0)));
-    NodeCollection &tree = attached.tree;
-    for (auto _ : state) {
-        Node &added = tree.add(2, {}, QStringLiteral("new item"), Listing::imageLeaf);
-        benchmark::DoNotOptimize(&added);
-        state.PauseTiming();
-        tree.remove(added.index());
-        state.ResumeTiming();
-    }
+    AttachedTree small(100), full(32766);
+    Paired::compare(
+        state, [&] { full.tree.add(2, {}, QStringLiteral("new item"), Listing::imageLeaf); },
+        [&] { small.tree.add(2, {}, QStringLiteral("new item"), Listing::imageLeaf); },
+        [&] {
+            full.tree.remove(full.tree.count());
+            small.tree.remove(small.tree.count());
+        });
 }
-BENCHMARK(addOneNode)->Arg(100)->Arg(32766);
+BENCHMARK(addOneNode)->Iterations(20000);
 
 void removeCategoryNearTop(benchmark::State &state)
 {
     AttachedTree attached(32766);
     NodeCollection &tree = attached.tree;
-    for (auto _ : state) {
-        const int before = tree.count();
-        tree.remove(2);
-        state.PauseTiming();
-        const int removed = before - tree.count();
-        const int category =
-            tree.add(Listing::topLevelKey, {}, QStringLiteral("category"), Listing::imageClosed).index();
-        for (int i = 1; i < removed; ++i)
-            tree.add(category, {}, QStringLiteral("an item of the listing"), Listing::imageLeaf);
-        state.ResumeTiming();
-    }
+    int before = 0;
+    qsizetype total = 0;
+    Paired::compare(
+        state,
+        [&] {
+            before = tree.count();
+            tree.remove(2);
+        },
+        // The floor: one plain loop that touches every node once.
+        [&] {
+            for (int i = 1; i <= tree.count(); ++i)
+                total += tree.item(i).text().size();
+            benchmark::DoNotOptimize(total);
+        },
+        [&] {
+            const int removed = before - tree.count();
+            const int category =
+                tree.add(Listing::topLevelKey, {}, QStringLiteral("category"), Listing::imageClosed).index();
+            for (int i = 1; i < removed; ++i)
+                tree.add(category, {}, QStringLiteral("an item of the listing"), Listing::imageLeaf);
+        });
 }
-BENCHMARK(removeCategoryNearTop);
-
-// The floor for removal: one plain loop that touches every node once.
-void touchEveryNode(benchmark::State &state)
-{
-    AttachedTree attached(32766);
-    const NodeCollection &tree = attached.tree;
-    for (auto _ : state) {
-        qsizetype total = 0;
-        for (int i = 1; i <= tree.count(); ++i)
-            total += tree.item(i).text().size();
-        benchmark::DoNotOptimize(total);
-    }
-}
-BENCHMARK(touchEveryNode);
+BENCHMARK(removeCategoryNearTop)->Iterations(200);
 } // namespace
 
 bool runOwnMode(int, char **)

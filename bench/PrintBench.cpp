@@ -10,7 +10,7 @@
 
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#include "Paired.h"
 
 #include <algorithm>
 
@@ -50,6 +50,33 @@ void fillSelected(MainState &state, int categories, int entries)
         state.lstSelected.addItem(entryText(i), 2 + (i * 37) % categories);
 }
 
+// The floor: the same lines in the same fonts drawn one below the other with plain QPainter calls.
+void drawWithPlainPainter(const std::vector<std::pair<QString, bool>> &lines, const QString &pdf)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QPainter painter(&printer);
+    QFont regular, bold;
+    regular.setPointSize(12);
+    bold.setPointSize(12);
+    bold.setBold(true);
+    const double height = printer.pageRect(QPrinter::DevicePixel).height();
+    const double step = QFontMetricsF(regular, &printer).lineSpacing();
+    const double tab = 5 * QFontMetricsF(regular, &printer).averageCharWidth();
+    double y = 0;
+    for (const auto &[text, heading] : lines) {
+        if (y + step > height) {
+            printer.newPage();
+            y = 0;
+        }
+        painter.setFont(heading ? bold : regular);
+        painter.drawText(QPointF(heading ? 0 : tab, y + step), text);
+        y += step;
+    }
+    painter.end();
+}
+
 void printToPdf(benchmark::State &run)
 {
     QTemporaryDir folder;
@@ -57,85 +84,50 @@ void printToPdf(benchmark::State &run)
     MainState state(desktop);
     loadSetup(state, folder.path());
     fillSelected(state, 100, 10000);
-    for (auto _ : run)
-        printSelectedList(state);
-}
-BENCHMARK(printToPdf)->Unit(benchmark::kMillisecond);
-
-// The floor: the same lines in the same fonts drawn one below the other with plain QPainter calls.
-void drawToPdf(benchmark::State &run)
-{
-    QTemporaryDir folder;
     std::vector<std::pair<QString, bool>> lines{{QStringLiteral("for the benchmark"), false}};
     for (int c = 0; c < 100; ++c) {
         lines.emplace_back(QStringLiteral("Category %1").arg(c), true);
         for (int i = c; i < 10000; i += 100)
             lines.emplace_back(entryText(i), false);
     }
-    for (auto _ : run) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(folder.filePath(QStringLiteral("floor.pdf")));
-        QPainter painter(&printer);
-        QFont regular, bold;
-        regular.setPointSize(12);
-        bold.setPointSize(12);
-        bold.setBold(true);
-        const double height = printer.pageRect(QPrinter::DevicePixel).height();
-        const double step = QFontMetricsF(regular, &printer).lineSpacing();
-        const double tab = 5 * QFontMetricsF(regular, &printer).averageCharWidth();
-        double y = 0;
-        for (const auto &[text, heading] : lines) {
-            if (y + step > height) {
-                printer.newPage();
-                y = 0;
-            }
-            painter.setFont(heading ? bold : regular);
-            painter.drawText(QPointF(heading ? 0 : tab, y + step), text);
-            y += step;
-        }
-        painter.end();
-    }
+    Paired::compare(
+        run, [&] { printSelectedList(state); },
+        [&] { drawWithPlainPainter(lines, folder.filePath(QStringLiteral("floor.pdf"))); });
 }
-BENCHMARK(drawToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(printToPdf)->Iterations(9);
 
-std::vector<ListBox::Entry> entries32k()
+std::vector<QString> keys32k(std::vector<ListBox::Entry> &entries)
 {
-    std::vector<ListBox::Entry> entries;
     for (int i = 0; i < 32767; ++i)
         entries.push_back({entryText((i * 7919) % 32767), 2 + (i * 31) % 1000, 0, false});
-    return entries;
-}
-
-void sortForPrint(benchmark::State &run)
-{
-    const std::vector<ListBox::Entry> entries = entries32k();
     std::vector<QString> keys;
     for (const ListBox::Entry &entry : entries)
         keys.push_back(PrintOrder::printSortKey(entry));
-    for (auto _ : run) {
-        SortedListBox sorted;
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            sorted.addItem(keys[i], entries[i].itemData, entries[i].flags);
-        benchmark::DoNotOptimize(sorted.entry(0));
-    }
+    return keys;
 }
-BENCHMARK(sortForPrint)->Unit(benchmark::kMillisecond);
 
-// The floor: std::sort of the same keys, compared the same way.
-void plainSort(benchmark::State &run)
+// Filling the hidden sorted list and reading it in order, against std::sort of the same keys
+// compared the same way.
+void sortForPrint(benchmark::State &run)
 {
-    std::vector<QString> keys;
-    for (const ListBox::Entry &entry : entries32k())
-        keys.push_back(PrintOrder::printSortKey(entry));
-    for (auto _ : run) {
-        std::vector<QString> sorted = keys;
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        benchmark::DoNotOptimize(sorted.front());
-    }
+    std::vector<ListBox::Entry> entries;
+    const std::vector<QString> keys = keys32k(entries);
+    Paired::compare(
+        run,
+        [&] {
+            SortedListBox sorted;
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                sorted.addItem(keys[i], entries[i].itemData, entries[i].flags);
+            benchmark::DoNotOptimize(sorted.entry(0));
+        },
+        [&] {
+            std::vector<QString> sorted = keys;
+            std::sort(sorted.begin(), sorted.end(),
+                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+            benchmark::DoNotOptimize(sorted.front());
+        });
 }
-BENCHMARK(plainSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(sortForPrint)->Iterations(21);
 } // namespace
 
 bool runOwnMode(int, char **)

@@ -3,6 +3,7 @@
 #include "platform/NumberedError.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPrintDialog>
 #include <QTextLayout>
 
@@ -53,16 +54,11 @@ const QtPrinter::DeviceFont &QtPrinter::deviceFont()
     return *deviceFont_;
 }
 
-double QtPrinter::pageHeight() const
-{
-    return printer_.pageRect(QPrinter::DevicePixel).height();
-}
-
 QtPrinter::Block QtPrinter::layOut(double x, const QString &text)
 {
     const DeviceFont &font = deviceFont();
     Block block{std::make_unique<QTextLayout>(text, font.font, &printer_), x, font.lineSpacing};
-    const double width = std::max(printer_.pageRect(QPrinter::DevicePixel).width() - x, font.averageCharWidth);
+    const double width = std::max(page_.width() - x, font.averageCharWidth);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     block.layout->setTextOption(option);
@@ -87,7 +83,7 @@ void QtPrinter::print(double x, const QString &text)
         return;
     }
     if (kept_) {
-        if (y_ > 0 && y_ + std::max(kept_->height(), kept_->lineHeight) + block.lineHeight > pageHeight())
+        if (y_ > 0 && y_ + std::max(kept_->height(), kept_->lineHeight) + block.lineHeight > page_.height())
             startPage();
         place(*kept_);
         kept_.reset();
@@ -100,10 +96,12 @@ void QtPrinter::place(const Block &block)
     // An empty text has no line to draw but still takes one line's height.
     const int lines = std::max(block.layout->lineCount(), 1);
     for (int i = 0; i < lines; ++i) {
-        if (y_ > 0 && y_ + block.lineHeight > pageHeight())
+        if (y_ > 0 && y_ + block.lineHeight > page_.height())
             startPage();
-        if (i < block.layout->lineCount())
-            block.layout->lineAt(i).draw(painter_.get(), QPointF(block.x, y_));
+        if (i < block.layout->lineCount()) {
+            for (const QGlyphRun &run : block.layout->lineAt(i).glyphRuns())
+                painter_->drawGlyphRun(QPointF(block.x, y_), run);
+        }
         y_ += block.lineHeight;
     }
 }
@@ -113,6 +111,7 @@ void QtPrinter::startDocument()
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(&printer_))
         fail(QStringLiteral("The printer could not start the document."));
+    page_ = printer_.pageRect(QPrinter::DevicePixel);
     y_ = 0;
 }
 

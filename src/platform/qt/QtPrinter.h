@@ -55,12 +55,13 @@ private:
     void startDocument();
     void startPage();
     [[noreturn]] void fail(const QString &description);
-    double pageHeight() const;
 
     QPrinter &printer_;
     std::unique_ptr<QPainter> painter_;
     QFont font_;
     std::optional<DeviceFont> deviceFont_;
+    // The printable area of the document being printed, in printer pixels.
+    QRectF page_;
     double y_ = 0;
     bool keepNext_ = false;
     std::optional<Block> kept_;
