@@ -115,6 +115,26 @@ NumberedError overflow()
     return NumberedError(DbError::Overflow, QStringLiteral("Overflow: a number does not fit its field."));
 }
 
+NumberedError fieldNotFound(const QString &field)
+{
+    return NumberedError(DbError::FieldNotFound, QStringLiteral("Item '%1' not found in this collection.").arg(field));
+}
+
+// Field names compare without regard to case, as in SQL; the exact spelling, the usual case, is tried first.
+template<typename Fields, typename NameOf>
+std::size_t indexOfField(const Fields &fields, NameOf nameOf, const QString &field)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (nameOf(fields[i]) == field)
+            return i;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (nameOf(fields[i]).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    throw fieldNotFound(field);
+}
+
 NumberedError typeMismatch(const QString &field)
 {
     return NumberedError(DbError::TypeMismatch, QStringLiteral("Data type mismatch in field '%1'.").arg(field));
@@ -326,30 +346,26 @@ void TableRecordset::setValue(const QString &field, const QVariant &value)
     engine_.call();
     if (!editing_)
         throw NumberedError(DbError::NoCurrentRecord, QStringLiteral("No current record."));
-    const auto &fields = table_.fields();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(field, Qt::CaseInsensitive) != 0)
-            continue;
-        switch (fields[i].type) {
-        case FieldType::Boolean:
-            values_[i] = QVariant::fromValue<qint64>(value.toBool() ? -1 : 0);
-            return;
-        case FieldType::Integer: {
-            bool ok = false;
-            const qlonglong number = value.toLongLong(&ok);
-            if (!ok)
-                throw typeMismatch(field);
-            if (number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max())
-                throw overflow();
-            values_[i] = QVariant::fromValue<qint64>(number);
-            return;
-        }
-        case FieldType::Text:
-            values_[i] = value.toString();
-            return;
-        }
+    const std::size_t i = indexOfField(
+        table_.fields(), [](const Field &f) -> const QString & { return f.name; }, field);
+    switch (table_.fields()[i].type) {
+    case FieldType::Boolean:
+        values_[i] = QVariant::fromValue<qint64>(value.toBool() ? -1 : 0);
+        return;
+    case FieldType::Integer: {
+        bool ok = false;
+        const qlonglong number = value.toLongLong(&ok);
+        if (!ok)
+            throw typeMismatch(field);
+        if (number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max())
+            throw overflow();
+        values_[i] = QVariant::fromValue<qint64>(number);
+        return;
     }
-    throw NumberedError(DbError::FieldNotFound, QStringLiteral("Item '%1' not found in this collection.").arg(field));
+    case FieldType::Text:
+        values_[i] = value.toString();
+        return;
+    }
 }
 
 void TableRecordset::update()
@@ -403,15 +419,8 @@ void Snapshot::moveNext()
 
 std::size_t Snapshot::column(const QString &field) const
 {
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (columns_[i] == field)
-            return i;
-    }
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (columns_[i].compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    throw NumberedError(DbError::FieldNotFound, QStringLiteral("Item '%1' not found in this collection.").arg(field));
+    return indexOfField(
+        columns_, [](const QString &name) -> const QString & { return name; }, field);
 }
 
 QVariant Snapshot::value(const QString &field) const
