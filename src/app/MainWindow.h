@@ -24,8 +24,6 @@ public:
     explicit MainWindow(MainState &state, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    MainState &state() const { return state_; }
-
 Q_SIGNALS:
     // The exit path has run; the program ends.
     void closed();

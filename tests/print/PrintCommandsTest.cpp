@@ -173,3 +173,12 @@ TEST(SortedListBoxTest, OrdersWithoutRegardToCaseAndKeepsItemData)
     list.addItem(QStringLiteral("aa"), 6);
     EXPECT_EQ(list.entry(2).text, QStringLiteral("aa"));
 }
+
+TEST_F(PrintCommandsTest, PrintSetupShowsThePrinterDialogAndNothingElse)
+{
+    desktop.answerPrinterSetup();
+    printSetup(state);
+    EXPECT_EQ(desktop.prompts(), Prompts{{ScriptedDesktop::PromptKind::PrinterSetup, {}, 0, {}}});
+    EXPECT_TRUE(desktop.takePrinted().empty());
+    EXPECT_FALSE(enabled(Command::Print));
+}
