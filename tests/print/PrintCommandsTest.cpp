@@ -178,7 +178,7 @@ TEST_F(PrintCommandsTest, PrintSetupShowsThePrinterDialogAndNothingElse)
 {
     desktop.answerPrinterSetup();
     printSetup(state);
-    EXPECT_EQ(desktop.prompts(), Prompts{{ScriptedDesktop::PromptKind::PrinterSetup, {}, 0, {}}});
+    EXPECT_EQ(desktop.prompts(), (Prompts{{ScriptedDesktop::PromptKind::PrinterSetup, {}, 0, {}}}));
     EXPECT_TRUE(desktop.takePrinted().empty());
     EXPECT_FALSE(enabled(Command::Print));
 }
