@@ -58,6 +58,7 @@ constexpr int selectedLeftToRight[] = {2, 0, 1};
 MainWindow::MainWindow(MainState &state, QWidget *parent)
     : QMainWindow(parent)
     , state_(state)
+    , imgTree_(Twips::toPixels(pictureSize, screen()->logicalDotsPerInch()))
 {
     setWindowTitle(QStringLiteral("Sorvix"));
     setWindowIcon(QIcon(QStringLiteral(":/images/sorvix.xpm")));

@@ -8,8 +8,10 @@
 class NodeImages
 {
 public:
-    // Loads the pictures "open", "closed" and "leaf".
-    NodeImages();
+    // Loads the pictures "open", "closed" and "leaf", drawn 13 pixels square, and enlarges them to
+    // pixels square for screens with more dots to the inch.
+    explicit NodeImages(int pixels = drawnSize);
+    static constexpr int drawnSize = 13;
     QIcon icon(const QString &key) const { return icons_.value(key); }
     bool contains(const QString &key) const { return icons_.contains(key); }
 
