@@ -47,6 +47,10 @@ bool syncToDisk(const QString &path, int flags)
 
 void LocalFiles::replace(const QString &from, const QString &to)
 {
+    // A file kept private stays private when it is replaced.
+    const QFileInfo old(to);
+    if (old.exists() && !old.isDir() && !QFile::setPermissions(from, QFile::permissions(to)))
+        throwFileError(from);
     if (!syncToDisk(from, O_RDONLY))
         throwFileError(from);
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)

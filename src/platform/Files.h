@@ -9,7 +9,8 @@ public:
     virtual ~Files() = default;
     virtual bool exists(const QString &path) = 0;
     virtual void remove(const QString &path) = 0;
-    // Puts the file at from in place of the file at to in one step: a reader sees the old file or the new one.
+    // Puts the file at from in place of the file at to in one step: a reader sees the old file or the
+    // new one, and the new one keeps the old one's permissions.
     virtual void replace(const QString &from, const QString &to) = 0;
 };
 

@@ -7,7 +7,6 @@
 #include "store/ListingFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -28,9 +27,6 @@ void writeListing(MainState &state)
     const QString temporary = temporaryBeside(state.dbName);
     try {
         ListingFile::write(state.desktop.engine(), temporary, state.tvListing);
-        // A listing kept private stays private when it is replaced.
-        if (files.exists(state.dbName))
-            QFile::setPermissions(temporary, QFile::permissions(state.dbName));
         files.replace(temporary, state.dbName);
     } catch (...) {
         try {
