@@ -25,16 +25,23 @@ void writeListing(MainState &state)
 {
     Files &files = state.desktop.files();
     const QString temporary = temporaryBeside(state.dbName);
-    try {
-        ListingFile::write(state.desktop.engine(), temporary, state.tvListing);
-        files.replace(temporary, state.dbName);
-    } catch (...) {
+    auto removeTemporary = [&] {
         try {
             if (files.exists(temporary))
                 files.remove(temporary);
         } catch (const NumberedError &) {
             // The first failure is the one to report.
         }
+    };
+    try {
+        ListingFile::write(state.desktop.engine(), temporary, state.tvListing);
+        files.replace(temporary, state.dbName);
+    } catch (const NumberedError &error) {
+        removeTemporary();
+        // The person knows the listing by its own name, not by the file it was being written to.
+        throw NumberedError(error.number(), QString(error.description()).replace(temporary, state.dbName));
+    } catch (...) {
+        removeTemporary();
         throw;
     }
     state.bSaved = true;

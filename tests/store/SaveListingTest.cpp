@@ -174,10 +174,14 @@ TEST_F(SaveListingTest, AReadOnlyFolderGivesAnError)
     const QString locked = pathOf(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkdir(locked));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    desktop.chooseFile(locked + QStringLiteral("/list.MDB"));
+    const QString target = locked + QStringLiteral("/list.MDB");
+    desktop.chooseFile(target);
     desktop.answerMessage();
     saveListing(state);
-    EXPECT_TRUE(desktop.prompts().back().text.startsWith(QStringLiteral("Error Number:  ")));
+    EXPECT_EQ(desktop.prompts().back().text,
+              QStringLiteral("Error Number:  3051 - The database engine cannot open the file '%1'. You may need "
+                             "permission to read or write it.")
+                  .arg(target));
     EXPECT_FALSE(state.bSaved);
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
