@@ -21,6 +21,12 @@ void FinalizeStatement::operator()(sqlite3_stmt *statement) const
 }
 } // namespace Sqlite
 
+NumberedError tableNotFound(const QString &name)
+{
+    return NumberedError(DbError::TableNotFound,
+                         QStringLiteral("The database engine cannot find the input table or query '%1'.").arg(name));
+}
+
 namespace {
 QString quoted(const QString &identifier)
 {
@@ -40,12 +46,6 @@ const char *columnType(FieldType type)
         break;
     }
     return "TEXT";
-}
-
-NumberedError tableNotFound(const QString &name)
-{
-    return NumberedError(DbError::TableNotFound,
-                         QStringLiteral("The database engine cannot find the input table or query '%1'.").arg(name));
 }
 
 // What the engine says about a failure, in the numbers the listing commands know.

@@ -30,6 +30,10 @@ inline constexpr int NotADatabase = 3343;
 inline constexpr int TypeMismatch = 3464;
 } // namespace DbError
 
+class NumberedError;
+// The engine's error for a table or query that the database does not have.
+NumberedError tableNotFound(const QString &name);
+
 enum class FieldType
 {
     Boolean = 1,
