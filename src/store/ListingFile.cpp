@@ -61,9 +61,7 @@ std::optional<Contents> read(DbEngine &engine, const QString &path)
     // Only real tables make a listing; a view or anything else of that name is a foreign file.
     for (const QString &table : {categoryTable, itemTable}) {
         if (!db.hasTable(table))
-            throw NumberedError(
-                DbError::TableNotFound,
-                QStringLiteral("The database engine cannot find the input table or query '%1'.").arg(table));
+            throw tableNotFound(table);
     }
     const auto maxRows = static_cast<std::size_t>(NodeCollection::MaxCount);
     Snapshot categoryRows = db.openSnapshot(categoryQuery, maxRows);
