@@ -19,7 +19,7 @@ constexpr Row table[] = {
     // event                                   Save     SaveAs   Print    RemoveListing
     {CommandEvent::EditingCommandCompleted, Enable, Enable, Enable, Keep},
     {CommandEvent::TextEdited, Enable, Enable, Keep, Keep},
-    {CommandEvent::SaveAsFileTested, Enable, Keep, Keep, Enable},
+    {CommandEvent::ListingSaved, Enable, Keep, Keep, Enable},
     {CommandEvent::OpenCompleted, Enable, Enable, Keep, Keep},
     {CommandEvent::NewListing, Disable, Disable, Disable, Keep},
     {CommandEvent::SelectedEntryAdded, Keep, Keep, Enable, Keep},

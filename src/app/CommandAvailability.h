@@ -17,7 +17,7 @@ enum class CommandEvent
 {
     EditingCommandCompleted,
     TextEdited,
-    SaveAsFileTested,
+    ListingSaved,
     OpenCompleted,
     NewListing,
     SelectedEntryAdded,

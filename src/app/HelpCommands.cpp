@@ -6,14 +6,21 @@
 
 void onlineHelp(MainState &state)
 {
-    MousePointer &pointer = state.desktop.mousePointer();
-    pointer.setPointer(PointerCode::Hourglass);
-    if (state.desktop.helpViewer().showContents(state.helpFile) == 0) {
-        state.desktop.messageBox().show(
-            QStringLiteral("Not enough memory to open help file.  Please close any open windows and retry."),
-            MessageCode::Information, Messages::editTitle);
+    BusyPointer busy(state.desktop.mousePointer());
+    MessageBox &messages = state.desktop.messageBox();
+    // A missing file is no shortage of memory: the person is told what is missing and where it was looked for.
+    if (!state.desktop.files().exists(state.helpFile)) {
+        busy.restore();
+        messages.show(QStringLiteral("The help file could not be found.  It was looked for at '") + state.helpFile +
+                          QStringLiteral("'."),
+                      MessageCode::Information, Messages::editTitle);
+        return;
     }
-    pointer.setPointer(PointerCode::Default);
+    if (state.desktop.helpViewer().showContents(state.helpFile) == 0) {
+        busy.restore();
+        messages.show(QStringLiteral("Not enough memory to open help file.  Please close any open windows and retry."),
+                      MessageCode::Information, Messages::editTitle);
+    }
 }
 
 void helpAbout(MainState &state)

@@ -13,7 +13,7 @@ void loadSetup(MainState &state, const QString &programFolder)
     state.helpFile = QDir(programFolder).filePath(QStringLiteral("sx.hlp"));
 }
 
-void exitPath(MainState &state)
+bool exitPath(MainState &state)
 {
-    exitQuestion(state);
+    return exitQuestion(state);
 }

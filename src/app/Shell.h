@@ -7,5 +7,6 @@ struct MainState;
 // Done once, when the main window is first shown.
 void loadSetup(MainState &state, const QString &programFolder);
 
-// Run on every way of closing the main window; closing cannot be called off.
-void exitPath(MainState &state);
+// Run on every way of closing the main window; true when the program may end. Only a save that the
+// person asked for and that did not happen keeps it open.
+bool exitPath(MainState &state);

@@ -5,29 +5,28 @@
 #include "store/SaveListing.h"
 
 namespace {
-void askToSave(MainState &state, const QString &secondLine)
+bool askToSave(MainState &state, const QString &secondLine)
 {
     if (state.bSaved)
-        return;
+        return true;
     const MessageAnswer answer = state.desktop.messageBox().show(
         QStringLiteral("The Category Listing has not been saved.") + Messages::lineBreak + secondLine,
         MessageCode::YesNoQuestion, Messages::editTitle);
-    if (answer == MessageAnswer::Yes)
-        saveListingAs(state);
+    return answer != MessageAnswer::Yes || saveListingAs(state);
 }
 } // namespace
 
-void exitQuestion(MainState &state)
+bool exitQuestion(MainState &state)
 {
-    askToSave(state, QStringLiteral("Do you want to save it now?"));
+    return askToSave(state, QStringLiteral("Do you want to save it now?"));
 }
 
-void newListingQuestion(MainState &state)
+bool newListingQuestion(MainState &state)
 {
-    askToSave(state, QStringLiteral("Do you want to save it before starting a New List?"));
+    return askToSave(state, QStringLiteral("Do you want to save it before starting a New List?"));
 }
 
-void openListingQuestion(MainState &state)
+bool openListingQuestion(MainState &state)
 {
-    askToSave(state, QStringLiteral("Do you want to save it before opening another listing?"));
+    return askToSave(state, QStringLiteral("Do you want to save it before opening another listing?"));
 }

@@ -4,6 +4,9 @@
 #include "app/Messages.h"
 #include "app/UnsavedQuestions.h"
 #include "listing/ListingTree.h"
+#include "selected/SelectedList.h"
+
+#include <algorithm>
 
 namespace {
 // The number of the selected node, 0 when none is selected.
@@ -17,6 +20,31 @@ int selectionNumber(const NodeCollection &tree)
     return 0;
 }
 
+// The selected node's number; without one, asks for a selection and gives 0.
+int requireSelection(MainState &state, const QString &askForSelection)
+{
+    const int selection = selectionNumber(state.tvListing);
+    if (selection == 0) {
+        state.desktop.messageBox().show(askForSelection, MessageCode::Question, Messages::editTitle);
+        state.tvListing.setFocus();
+    }
+    return selection;
+}
+
+const QString askWhereToInsert = QStringLiteral(
+    "Please select the place where you want to insert the New Category (will be inserted AFTER the selected item).");
+
+// Node numbers are 16-bit in listing files; a full tree says so instead of failing.
+bool roomForOneMore(MainState &state)
+{
+    if (state.tvListing.count() < NodeCollection::MaxCount)
+        return true;
+    state.desktop.messageBox().show(
+        QStringLiteral("The Category Listing is full: it cannot hold more than %1 entries.").arg(NodeCollection::MaxCount),
+        MessageCode::Information, Messages::editTitle);
+    return false;
+}
+
 void treeChanged(MainState &state)
 {
     state.bSaved = false;
@@ -24,57 +52,56 @@ void treeChanged(MainState &state)
 }
 } // namespace
 
-void listingButtonPressed(MainState &state, int index)
+void addCategory(MainState &state)
 {
+    if (requireSelection(state, askWhereToInsert) == 0 || !roomForOneMore(state))
+        return;
+    Listing::newCategoryNode(state.tvListing, Listing::placeholderText).ensureVisible();
+    treeChanged(state);
+}
+
+void addItem(MainState &state)
+{
+    const int selection = requireSelection(state, askWhereToInsert);
+    if (selection == 0 || !roomForOneMore(state))
+        return;
     NodeCollection &tree = state.tvListing;
-    MessageBox &messages = state.desktop.messageBox();
-    const int selection = selectionNumber(tree);
+    const Node &selected = *tree.selectedItem();
+    Node &parent = Listing::isItem(selected) ? *selected.parent() : tree.item(selection);
+    Listing::newItemNode(tree, parent, Listing::placeholderText).ensureVisible();
+    treeChanged(state);
+}
 
-    if (selection == 0) {
-        messages.show(index == ListingButton::RemoveSelection
-                          ? QStringLiteral("Please select the item you want to delete from the list; then press "
-                                           "'Delete'.")
-                          : QStringLiteral("Please select the place where you want to insert the New Category (will "
-                                           "be inserted AFTER the selected item)."),
-                      MessageCode::Question, Messages::editTitle);
-        tree.setFocus();
+void removeSelection(MainState &state)
+{
+    const int selection = requireSelection(
+        state, QStringLiteral("Please select the item you want to delete from the list; then press 'Delete'."));
+    if (selection == 0)
+        return;
+    if (selection == 1) {
+        state.desktop.messageBox().show(QStringLiteral("You cannot remove the top-level object from the list!"),
+                                        MessageCode::Information, Messages::editTitle);
         return;
     }
-
-    if (index == ListingButton::RemoveSelection) {
-        if (selection == 1) {
-            messages.show(QStringLiteral("You cannot remove the top-level object from the list!"),
-                          MessageCode::Information, Messages::editTitle);
-            return;
-        }
-        tree.remove(tree.selectedItem()->index());
-        treeChanged(state);
-        return;
+    // The Selected List's entries name their categories by number, and the numbers are about to move.
+    std::vector<int> removed;
+    std::vector<const Node *> pending{state.tvListing.selectedItem()};
+    while (!pending.empty()) {
+        const Node *node = pending.back();
+        pending.pop_back();
+        removed.push_back(node->index());
+        pending.insert(pending.end(), node->children().begin(), node->children().end());
     }
-
-    // Node numbers are 16-bit in listing files; a full tree says so instead of failing.
-    if (tree.count() >= NodeCollection::MaxCount) {
-        messages.show(QStringLiteral("The Category Listing is full: it cannot hold more than %1 entries.")
-                          .arg(NodeCollection::MaxCount),
-                      MessageCode::Information, Messages::editTitle);
-        return;
-    }
-
-    Node *added = nullptr;
-    if (index == ListingButton::AddCategory) {
-        added = &tree.add(Listing::topLevelKey, {}, Listing::placeholderText, Listing::imageClosed);
-    } else {
-        const Node &selected = *tree.selectedItem();
-        const int parent = Listing::isItem(selected) ? selected.parent()->index() : selection;
-        added = &tree.add(parent, {}, Listing::placeholderText, Listing::imageLeaf);
-    }
-    added->ensureVisible();
+    std::sort(removed.begin(), removed.end());
+    state.tvListing.remove(selection);
+    followRemovedNodes(state.lstSelected, removed);
     treeChanged(state);
 }
 
 void newListing(MainState &state)
 {
-    newListingQuestion(state);
+    if (!newListingQuestion(state))
+        return;
     state.tvListing.clear();
     state.lstSelected.clear();
     Listing::addTopLevelNode(state.tvListing);

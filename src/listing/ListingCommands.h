@@ -2,14 +2,13 @@
 
 struct MainState;
 
-// The three buttons under the tree, told apart by their index.
-namespace ListingButton {
-inline constexpr int AddCategory = 0;
-inline constexpr int AddItem = 1;
-inline constexpr int RemoveSelection = 2;
-} // namespace ListingButton
-
-void listingButtonPressed(MainState &state, int index);
+// The three buttons under the tree. Each wants a selected node; without one it asks for it.
+// Adds a category as the last child of the top-level node, whichever node is selected.
+void addCategory(MainState &state);
+// Adds an item under the selected category, beside the selected item, or under the top-level node.
+void addItem(MainState &state);
+// Removes the selected node with everything under it; the top-level node stays.
+void removeSelection(MainState &state);
 
 // Asks about unsaved changes, then starts again from an empty tree and an empty Selected List.
 void newListing(MainState &state);

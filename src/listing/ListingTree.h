@@ -22,4 +22,8 @@ inline bool isItem(const Node &node)
 
 // Adds the listing's root into an empty tree, which makes it node number 1.
 Node &addTopLevelNode(NodeCollection &tree);
+// A category: the last child of the top-level node, with a key only when rebuilt from a file.
+Node &newCategoryNode(NodeCollection &tree, const QString &text, const QString &key = {});
+// An item: the last child of a category, or of the top-level node.
+Node &newItemNode(NodeCollection &tree, const Node &parent, const QString &text);
 } // namespace Listing

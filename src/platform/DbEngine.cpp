@@ -152,21 +152,22 @@ Workspace &DbEngine::workspace(int index)
     return workspace_;
 }
 
-void DbEngine::failAtCall(int call)
+void DbEngine::failAtCall(int call, int result)
 {
     calls_ = 0;
     failAt_ = call;
+    failResult_ = result;
 }
 
-void DbEngine::call()
+void DbEngine::call(const QString &path)
 {
     if (++calls_ == failAt_)
-        throw NumberedError(DbError::DiskError, QStringLiteral("Disk or network error."));
+        throw engineError(nullptr, failResult_, path);
 }
 
 Database Workspace::createDatabase(const QString &path)
 {
-    engine_.call();
+    engine_.call(path);
     if (QFileInfo::exists(path))
         throw NumberedError(DbError::AlreadyExists, QStringLiteral("Database '%1' already exists.").arg(path));
     sqlite3 *raw = nullptr;
@@ -184,7 +185,7 @@ Database Workspace::createDatabase(const QString &path)
 
 Database Workspace::openDatabase(const QString &path)
 {
-    engine_.call();
+    engine_.call(path);
     const QFileInfo file(path);
     if (!file.exists())
         throw NumberedError(DbError::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));

@@ -181,16 +181,19 @@ public:
 
     Workspace &workspace(int index);
 
-    // For trying failures: the engine call with that number from now on fails as a disk error would
-    // (0: none does).
-    void failAtCall(int call);
+    // For trying failures: the engine call with that number from now on fails as the engine fails with
+    // that SQLite result code (0: no call fails). A disk error by default; SQLITE_CANTOPEN (14) is what a
+    // folder or file without permission gives, which root cannot be made to meet.
+    static constexpr int diskErrorResult = 10;
+    void failAtCall(int call, int result = diskErrorResult);
     // Calls since the last failAtCall.
     int callCount() const { return calls_; }
-    // Counts one engine call, failing it if told to.
-    void call();
+    // Counts one engine call on the database at path, failing it if told to.
+    void call(const QString &path = {});
 
 private:
     Workspace workspace_{*this};
     int calls_ = 0;
     int failAt_ = 0;
+    int failResult_ = diskErrorResult;
 };

@@ -22,7 +22,7 @@ void FileDialog::show(Purpose purpose)
             throw NumberedError(ErrorNumber::CancelSelected, QStringLiteral("Cancel was selected."));
         return;
     }
-    fileName = withDefaultExtension(*chosen, defaultExt);
+    fileName = purpose == Purpose::Open ? existingName(*chosen, defaultExt) : withDefaultExtension(*chosen, defaultExt);
 }
 
 std::vector<FileDialog::Filter> FileDialog::parseFilter(const QString &filter)
@@ -42,4 +42,17 @@ QString FileDialog::withDefaultExtension(const QString &path, const QString &def
     if (extension.isEmpty() || path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
         return path;
     return path + QLatin1Char('.') + extension;
+}
+
+QString FileDialog::existingName(const QString &path, const QString &defaultExt)
+{
+    if (QFileInfo::exists(path) || path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    const QString extension = defaultExt.startsWith(QLatin1Char('.')) ? defaultExt.mid(1) : defaultExt;
+    for (const QString &tried : {extension, extension.toLower(), extension.toUpper()}) {
+        const QString candidate = path + QLatin1Char('.') + tried;
+        if (!tried.isEmpty() && QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return path;
 }

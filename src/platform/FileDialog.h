@@ -32,6 +32,9 @@ public:
     static std::vector<Filter> parseFilter(const QString &filter);
     // The path with the default extension added when its file name has none.
     static QString withDefaultExtension(const QString &path, const QString &defaultExt);
+    // The file to open for a typed name: the name itself when that file exists, otherwise the name
+    // with the default extension in the case that exists; the name as typed when neither does.
+    static QString existingName(const QString &path, const QString &defaultExt);
 
 protected:
     enum class Purpose

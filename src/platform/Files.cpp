@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include "platform/DbEngine.h"
 #include "platform/NumberedError.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -47,9 +49,14 @@ bool syncToDisk(const QString &path, int flags)
 
 void LocalFiles::replace(const QString &from, const QString &to)
 {
+    struct stat old
+    {};
+    const bool replacing = ::stat(QFile::encodeName(to).constData(), &old) == 0 && !S_ISDIR(old.st_mode);
+    // A rename ignores the target's mode, and root may write anything: the owner's write bit decides.
+    if (replacing && (old.st_mode & S_IWUSR) == 0)
+        throw NumberedError(DbError::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     // A file kept private stays private when it is replaced.
-    const QFileInfo old(to);
-    if (old.exists() && !old.isDir() && !QFile::setPermissions(from, QFile::permissions(to)))
+    if (replacing && !QFile::setPermissions(from, QFile::permissions(to)))
         throwFileError(from);
     if (!syncToDisk(from, O_RDONLY))
         throwFileError(from);
@@ -57,4 +64,15 @@ void LocalFiles::replace(const QString &from, const QString &to)
         throwFileError(to);
     // The rename itself lasts only once the folder is on disk too.
     syncToDisk(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY);
+}
+
+QString LocalFiles::replacedFile(const QString &path)
+{
+    QFileInfo file(path);
+    if (!file.isSymLink())
+        return path;
+    // A chain of links is followed to its end; one that goes round in circles is left for the write to fail on.
+    for (int hops = 0; file.isSymLink() && hops < 40; ++hops)
+        file = QFileInfo(file.symLinkTarget());
+    return file.isSymLink() ? path : file.absoluteFilePath();
 }

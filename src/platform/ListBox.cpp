@@ -38,6 +38,13 @@ void ListBox::clear()
         observer_->cleared();
 }
 
+void ListBox::setEntryData(int row, qint32 itemData, quint32 flags)
+{
+    Entry &changed = entries_.at(static_cast<std::size_t>(row));
+    changed.itemData = itemData;
+    changed.flags = flags;
+}
+
 void ListBox::setSelected(int row, bool selected)
 {
     Entry &changed = entries_.at(static_cast<std::size_t>(row));

@@ -41,6 +41,9 @@ public:
     int count() const { return static_cast<int>(entries_.size()); }
     const Entry &entry(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
 
+    // Changes what an entry carries; its text and place stay.
+    void setEntryData(int row, qint32 itemData, quint32 flags);
+
     bool isSelected(int row) const { return entry(row).selected; }
     void setSelected(int row, bool selected);
 

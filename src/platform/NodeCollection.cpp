@@ -91,6 +91,13 @@ Node &NodeCollection::add(const NodeRelative &relative, const QString &key, cons
 void NodeCollection::remove(int index)
 {
     Node &doomed = item(index);
+    // The selection goes before the rows do, so that a view cannot hand it on to a neighbour meanwhile.
+    for (const Node *node = selected_; node; node = node->parent_) {
+        if (node == &doomed) {
+            select(nullptr);
+            break;
+        }
+    }
     if (observer_)
         observer_->nodeAboutToBeRemoved(doomed);
 
@@ -99,19 +106,15 @@ void NodeCollection::remove(int index)
     for (auto row = static_cast<std::size_t>(doomed.row_); row < siblings.size(); ++row)
         siblings[row]->row_ = static_cast<int>(row);
 
-    bool selectionGone = false;
     std::vector<Node *> pending{&doomed};
     while (!pending.empty()) {
         Node *node = pending.back();
         pending.pop_back();
         node->removing_ = true;
-        selectionGone = selectionGone || node == selected_;
         if (!node->key_.isEmpty())
             keys_.remove(node->key_);
         pending.insert(pending.end(), node->children_.begin(), node->children_.end());
     }
-    if (selectionGone)
-        selected_ = nullptr;
 
     // A node is always added after its parent, so nothing before the subtree's root moves. One pass
     // from there keeps the survivors in their old order and gives them their new numbers.
@@ -127,11 +130,8 @@ void NodeCollection::remove(int index)
     }
     nodes_.erase(kept, nodes_.end());
 
-    if (observer_) {
+    if (observer_)
         observer_->nodeRemoved();
-        if (selectionGone)
-            observer_->selectedNodeChanged(nullptr);
-    }
 }
 
 void NodeCollection::clear()

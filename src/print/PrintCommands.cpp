@@ -14,6 +14,7 @@ struct Group
 {
     qint32 number = 0;
     bool misc = false;
+    bool orphan = false;
     bool operator==(const Group &) const = default;
 };
 
@@ -21,7 +22,7 @@ QString headingOf(const NodeCollection &tree, const Group &group)
 {
     if (group.misc)
         return QStringLiteral("Misc. Items");
-    if (group.number >= 1 && group.number <= tree.count())
+    if (!group.orphan && group.number >= 1 && group.number <= tree.count())
         return tree.item(group.number).text();
     // The entry's category was removed, or the listing reloaded, after the entry was picked.
     return QStringLiteral("(A category no longer in the listing)");
@@ -65,7 +66,8 @@ void printDocument(MainState &state, const QString &subtitle)
     Group previous;
     for (int row = 0; row < state.lstSortSelected.count(); ++row) {
         const SortedListBox::Entry &entry = state.lstSortSelected.entry(row);
-        const Group group{entry.itemData, (entry.flags & SelectedEntry::miscFlag) != 0};
+        const Group group{entry.itemData, (entry.flags & SelectedEntry::miscFlag) != 0,
+                          (entry.flags & SelectedEntry::orphanFlag) != 0};
         if (!(group == previous)) {
             printer.setBold(true);
             printer.printLine({});

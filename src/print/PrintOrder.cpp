@@ -9,6 +9,9 @@ constexpr qsizetype numberWidth = 6;
 
 QString printSortKey(const ListBox::Entry &entry)
 {
+    // Entries whose category is gone come last, after every number an entry can carry.
+    if (SelectedEntry::isOrphan(entry))
+        return QStringLiteral("9999992") + entry.text;
     const QString number = (QStringLiteral("000000") + QString::number(entry.itemData)).right(numberWidth);
     return number + (SelectedEntry::isMisc(entry) ? QLatin1Char('1') : QLatin1Char('0')) + entry.text;
 }

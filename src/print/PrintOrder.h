@@ -5,7 +5,8 @@
 #include <QString>
 
 // How the Selected List is ordered for printing: by category number, typed (misc) entries after
-// the items of a real category with the same number, then by entry text.
+// the items of a real category with the same number, entries whose category was removed last, then by
+// entry text.
 namespace PrintOrder {
 // Six digits of the category number, one mark that is 1 for a typed entry and 0 otherwise, then
 // the entry's text; compared as text without regard to case.

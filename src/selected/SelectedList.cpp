@@ -4,6 +4,8 @@
 #include "app/Messages.h"
 #include "listing/ListingTree.h"
 
+#include <algorithm>
+
 namespace {
 // Only spaces are trimmed: a tab or other white space typed into the entry stays part of it.
 QString trimSpaces(const QString &text)
@@ -16,6 +18,8 @@ QString trimSpaces(const QString &text)
         --end;
     return text.mid(start, end - start);
 }
+
+} // namespace
 
 void removeAllItems(MainState &state)
 {
@@ -51,26 +55,8 @@ void addMisc(MainState &state)
     state.lstSelected.addItem(text, SelectedEntry::miscCategory, SelectedEntry::miscFlag);
     state.commands.apply(CommandEvent::SelectedEntryAdded);
 }
-} // namespace
 
-void selectedButtonPressed(MainState &state, int index)
-{
-    switch (index) {
-    case SelectedButton::RemoveAllItems:
-        removeAllItems(state);
-        break;
-    case SelectedButton::RemoveSelected:
-        removeSelected(state);
-        break;
-    case SelectedButton::AddMisc:
-        addMisc(state);
-        break;
-    default:
-        break;
-    }
-}
-
-void treeDoubleClicked(MainState &state)
+void addPickedItem(MainState &state)
 {
     const Node *node = state.tvListing.selectedItem();
     if (!node || !node->parent())
@@ -80,4 +66,18 @@ void treeDoubleClicked(MainState &state)
     const int row = state.lstSelected.addItem(node->text(), node->parent()->index());
     state.lstSelected.setListIndex(row);
     state.commands.apply(CommandEvent::SelectedEntryAdded);
+}
+
+void followRemovedNodes(ListBox &list, const std::vector<int> &removed)
+{
+    for (int row = 0; row < list.count(); ++row) {
+        const ListBox::Entry &entry = list.entry(row);
+        if (SelectedEntry::isMisc(entry) || SelectedEntry::isOrphan(entry))
+            continue;
+        const auto below = std::lower_bound(removed.begin(), removed.end(), entry.itemData);
+        if (below != removed.end() && *below == entry.itemData)
+            list.setEntryData(row, 0, entry.flags | SelectedEntry::orphanFlag);
+        else
+            list.setEntryData(row, entry.itemData - static_cast<qint32>(below - removed.begin()), entry.flags);
+    }
 }

@@ -6,28 +6,38 @@
 
 struct MainState;
 
+#include <vector>
+
 // A Selected List entry carries the node number of the category it came from as its ItemData.
 // Typed entries carry 9999 and, so that they are never mistaken for an item of a real node 9999,
-// the misc flag as well.
+// the misc flag as well. An entry whose category was removed from the tree carries 0 and the
+// orphan flag.
 namespace SelectedEntry {
 inline constexpr qint32 miscCategory = 9999;
 inline constexpr quint32 miscFlag = 1;
+inline constexpr quint32 orphanFlag = 2;
 
 inline bool isMisc(const ListBox::Entry &entry)
 {
     return (entry.flags & miscFlag) != 0;
 }
+inline bool isOrphan(const ListBox::Entry &entry)
+{
+    return (entry.flags & orphanFlag) != 0;
+}
 } // namespace SelectedEntry
 
-// The three buttons under the Selected List, told apart by their index.
-namespace SelectedButton {
-inline constexpr int RemoveAllItems = 0;
-inline constexpr int RemoveSelected = 1;
-inline constexpr int AddMisc = 2;
-} // namespace SelectedButton
+// The tree lost the nodes with these numbers (in ascending order) and numbered the rest afresh:
+// each entry follows its category to its new number, or loses it when it went.
+void followRemovedNodes(ListBox &list, const std::vector<int> &removed);
 
-void selectedButtonPressed(MainState &state, int index);
+// Empties the Selected List, asking first when it holds more than one entry.
+void removeAllItems(MainState &state);
+// Removes every selected entry; the rest keep their order.
+void removeSelected(MainState &state);
+// Asks for a text and adds it as a typed entry.
+void addMisc(MainState &state);
 
 // A double-click (or Return) in the tree: puts the selected item on the Selected List once its text
 // has been edited.
-void treeDoubleClicked(MainState &state);
+void addPickedItem(MainState &state);

@@ -8,9 +8,9 @@
 #include "store/ListingFile.h"
 
 namespace {
-void showNotValid(MainState &state)
+void showNotValid(MainState &state, const QString &path)
 {
-    state.desktop.messageBox().show(QStringLiteral("'") + state.dbName +
+    state.desktop.messageBox().show(QStringLiteral("'") + path +
                                         QStringLiteral("' is not a valid Sorvix database.  Please try again."),
                                     MessageCode::Information, Messages::editTitle);
 }
@@ -18,39 +18,40 @@ void showNotValid(MainState &state)
 
 void openListing(MainState &state)
 {
-    openListingQuestion(state);
+    if (!openListingQuestion(state))
+        return;
     FileDialog &dialog = ListingDialogs::prepareOpen(state);
     try {
         dialog.showOpen();
     } catch (const NumberedError &) {
         return;
     }
-    state.dbName = dialog.fileName;
+    const QString chosen = dialog.fileName;
 
-    MousePointer &pointer = state.desktop.mousePointer();
-    pointer.setPointer(PointerCode::Hourglass);
+    BusyPointer busy(state.desktop.mousePointer());
     std::optional<ListingFile::Contents> contents;
     try {
-        // The whole file is read before the tree is touched: a bad file changes nothing.
-        contents = ListingFile::read(state.desktop.engine(), state.dbName);
+        // The whole file is read before the tree is touched: a bad file changes nothing, and only a file
+        // that was read becomes the current listing.
+        contents = ListingFile::read(state.desktop.engine(), chosen);
     } catch (const NumberedError &error) {
-        pointer.setPointer(PointerCode::Default);
+        busy.restore();
         if (error.number() == DbError::TableNotFound)
-            showNotValid(state);
+            showNotValid(state, chosen);
         else
             Messages::showError(state.desktop.messageBox(), error);
         return;
     }
     if (!contents) {
-        pointer.setPointer(PointerCode::Default);
-        showNotValid(state);
+        busy.restore();
+        showNotValid(state, chosen);
         return;
     }
 
+    state.dbName = chosen;
     state.tvListing.replaceAll([&] { ListingFile::rebuild(state.tvListing, *contents); });
     state.lstSelected.clear();
     state.commands.apply(CommandEvent::OpenCompleted);
     state.bSaved = true;
     state.tvListing.item(1).ensureVisible();
-    pointer.setPointer(PointerCode::Default);
 }

@@ -20,11 +20,13 @@ QString temporaryBeside(const QString &target)
                                    .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
 }
 
-// Writes the tree to a file of its own first; the listing at dbName is replaced only by a complete one.
-void writeListing(MainState &state)
+// Writes the tree to a file of its own first; the listing at path is replaced only by a complete one.
+// Saving onto a link replaces the file it leads to, in that file's own folder, and the link stays.
+void writeListing(MainState &state, const QString &path)
 {
     Files &files = state.desktop.files();
-    const QString temporary = temporaryBeside(state.dbName);
+    const QString target = files.replacedFile(path);
+    const QString temporary = temporaryBeside(target);
     auto removeTemporary = [&] {
         try {
             if (files.exists(temporary))
@@ -35,16 +37,23 @@ void writeListing(MainState &state)
     };
     try {
         ListingFile::write(state.desktop.engine(), temporary, state.tvListing);
-        files.replace(temporary, state.dbName);
+        files.replace(temporary, target);
     } catch (const NumberedError &error) {
         removeTemporary();
         // The person knows the listing by its own name, not by the file it was being written to.
-        throw NumberedError(error.number(), QString(error.description()).replace(temporary, state.dbName));
+        throw NumberedError(error.number(), QString(error.description()).replace(temporary, path));
     } catch (...) {
         removeTemporary();
         throw;
     }
+}
+
+// Only a listing that was written becomes the current one.
+void saved(MainState &state, const QString &path)
+{
+    state.dbName = path;
     state.bSaved = true;
+    state.commands.apply(CommandEvent::ListingSaved);
 }
 
 void reportFailure(MainState &state, const NumberedError &error)
@@ -59,33 +68,34 @@ void saveListing(MainState &state)
     try {
         FileDialog &dialog = ListingDialogs::prepareSave(state, QStringLiteral("Sorvix:  Save Listing"));
         dialog.showSave();
-        state.dbName = dialog.fileName;
-        writeListing(state);
+        const QString chosen = dialog.fileName;
+        writeListing(state, chosen);
+        saved(state, chosen);
     } catch (const NumberedError &error) {
         reportFailure(state, error);
     }
 }
 
-void saveListingAs(MainState &state)
+bool saveListingAs(MainState &state)
 {
     try {
         FileDialog &dialog = ListingDialogs::prepareSave(state, QStringLiteral("Sorvix:  Save Listing As..."));
         dialog.showSave();
         const QString chosen = dialog.fileName;
-        bool replace = true;
         if (state.desktop.files().exists(chosen)) {
-            replace = state.desktop.messageBox().show(QStringLiteral("The file '") + QFileInfo(chosen).fileName() +
-                                                          QStringLiteral("' already exists.  Do you want to replace "
-                                                                         "the existing file?"),
-                                                      MessageCode::YesNoInformation,
-                                                      Messages::editTitle) == MessageAnswer::Yes;
+            const MessageAnswer replace = state.desktop.messageBox().show(
+                QStringLiteral("The file '") + QFileInfo(chosen).fileName() +
+                    QStringLiteral("' already exists.  Do you want to replace the existing file?"),
+                MessageCode::YesNoInformation, Messages::editTitle);
+            // No keeps the existing file as it is and writes nothing; the person has already said why.
+            if (replace != MessageAnswer::Yes)
+                return false;
         }
-        state.commands.apply(CommandEvent::SaveAsFileTested);
-        state.dbName = chosen;
-        // No keeps the existing file as it is and writes nothing; the person has already said why.
-        if (replace)
-            writeListing(state);
+        writeListing(state, chosen);
+        saved(state, chosen);
+        return true;
     } catch (const NumberedError &error) {
         reportFailure(state, error);
+        return false;
     }
 }

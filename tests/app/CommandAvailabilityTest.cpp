@@ -33,7 +33,7 @@ TEST(CommandAvailabilityTest, EachEventEnablesAndDisablesItsCommands)
          {{Command::Save, false}, {Command::SaveAs, false}, {Command::Print, true}, {Command::RemoveListing, true}}},
         {CommandEvent::NewListing,
          {{Command::Save, false}, {Command::SaveAs, false}, {Command::Print, false}, {Command::RemoveListing, true}}},
-        {CommandEvent::SaveAsFileTested,
+        {CommandEvent::ListingSaved,
          {{Command::Save, true}, {Command::SaveAs, false}, {Command::Print, false}, {Command::RemoveListing, true}}},
         {CommandEvent::NewListing,
          {{Command::Save, false}, {Command::SaveAs, false}, {Command::Print, false}, {Command::RemoveListing, true}}},

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         tree().item(1).setSelected(true);
-        listingButtonPressed(state, ListingButton::AddCategory);
+        addCategory(state);
     }
     ScriptedDesktop::Prompt saveAsDialog() const
     {

@@ -32,23 +32,24 @@ TEST_F(ListingCommandsTest, WithNothingSelectedEachButtonAsksForASelection)
                                           "inserted AFTER the selected item).");
     const QString remove =
         QStringLiteral("Please select the item you want to delete from the list; then press 'Delete'.");
-    const std::pair<int, QString> cases[] = {{0, insert}, {1, insert}, {2, remove}};
-    for (const auto &[button, text] : cases) {
+    const std::tuple<const char *, void (*)(MainState &), QString> cases[] = {
+        {"Add Category", &addCategory, insert}, {"Add Item", &addItem, insert}, {"Remove Selection", &removeSelection, remove}};
+    for (const auto &[name, command, text] : cases) {
         desktop.answerMessage();
-        listingButtonPressed(state, button);
-        EXPECT_EQ(desktop.prompts().back(), message(text, 32)) << button;
+        command(state);
+        EXPECT_EQ(desktop.prompts().back(), message(text, 32)) << name;
     }
     expectUnchanged(1);
 }
 
 TEST_F(ListingCommandsTest, AddCategoryAlwaysGoesUnderTheTopLevelNode)
 {
-    Node &category = addCategory(QStringLiteral("Fruit"));
-    Node &item = addItem(category, QStringLiteral("Apple"));
+    Node &category = categoryNode(QStringLiteral("Fruit"));
+    Node &item = itemNode(category, QStringLiteral("Apple"));
     for (Node *selected : {&tree().item(1), &category, &item}) {
         selected->setSelected(true);
         const int before = tree().count();
-        listingButtonPressed(state, ListingButton::AddCategory);
+        addCategory(state);
         ASSERT_EQ(tree().count(), before + 1);
         const Node &added = tree().item(before + 1);
         EXPECT_EQ(added.parent(), &tree().item(1));
@@ -62,13 +63,13 @@ TEST_F(ListingCommandsTest, AddCategoryAlwaysGoesUnderTheTopLevelNode)
 
 TEST_F(ListingCommandsTest, AddItemGoesUnderTheSelectedCategoryTheSelectedItemsParentOrTheTop)
 {
-    Node &category = addCategory(QStringLiteral("Fruit"));
-    Node &item = addItem(category, QStringLiteral("Apple"));
+    Node &category = categoryNode(QStringLiteral("Fruit"));
+    Node &item = itemNode(category, QStringLiteral("Apple"));
     const std::pair<Node *, Node *> cases[] = {
         {&tree().item(1), &tree().item(1)}, {&category, &category}, {&item, &category}};
     for (const auto &[selected, parent] : cases) {
         selected->setSelected(true);
-        listingButtonPressed(state, ListingButton::AddItem);
+        addItem(state);
         const Node &added = tree().item(tree().count());
         EXPECT_EQ(added.parent(), parent) << selected->text().toStdString();
         EXPECT_EQ(added.image(), QStringLiteral("leaf"));
@@ -82,43 +83,64 @@ TEST_F(ListingCommandsTest, TheTopLevelNodeCannotBeRemoved)
 {
     tree().item(1).setSelected(true);
     desktop.answerMessage();
-    listingButtonPressed(state, ListingButton::RemoveSelection);
+    removeSelection(state);
     EXPECT_EQ(desktop.prompts(),
               Prompts{message(QStringLiteral("You cannot remove the top-level object from the list!"), 64)});
     expectUnchanged(1);
 }
 
-TEST_F(ListingCommandsTest, RemoveSelectionTakesTheSubtreeWhileSelectedEntriesKeepTheirNumbers)
+TEST_F(ListingCommandsTest, RemoveSelectionTakesTheSubtreeAndSelectedEntriesFollowTheirCategories)
 {
-    Node &fruit = addCategory(QStringLiteral("Fruit"));
-    addItem(fruit, QStringLiteral("Apple"));
-    Node &bread = addCategory(QStringLiteral("Bread"));
-    Node &rye = addItem(bread, QStringLiteral("Rye"));
-    rye.setSelected(true);
-    treeDoubleClicked(state);
+    Node &fruit = categoryNode(QStringLiteral("Fruit"));
+    Node &apple = itemNode(fruit, QStringLiteral("Apple"));
+    Node &bread = categoryNode(QStringLiteral("Bread"));
+    Node &rye = itemNode(bread, QStringLiteral("Rye"));
+    Node &candles = itemNode(tree().item(1), QStringLiteral("Candles"));
+    for (Node *picked : {&rye, &apple, &candles}) {
+        picked->setSelected(true);
+        addPickedItem(state);
+    }
+    state.lstSelected.addItem(QStringLiteral("Typed"), SelectedEntry::miscCategory, SelectedEntry::miscFlag);
     ASSERT_EQ(state.lstSelected.entry(0).itemData, 4);
 
     fruit.setSelected(true);
-    listingButtonPressed(state, ListingButton::RemoveSelection);
+    removeSelection(state);
 
-    ASSERT_EQ(tree().count(), 3);
+    ASSERT_EQ(tree().count(), 4);
     EXPECT_EQ(tree().item(2).text(), QStringLiteral("Bread"));
     EXPECT_EQ(tree().item(3).text(), QStringLiteral("Rye"));
     EXPECT_EQ(tree().selectedItem(), nullptr);
-    EXPECT_EQ(state.lstSelected.entry(0).itemData, 4);
+    // Rye's category is node 2 now, Apple's is gone, the top-level node and the typed entry stay as they were.
+    const std::tuple<const char *, qint32, bool> expected[] = {
+        {"Rye", 2, false}, {"Apple", 0, true}, {"Candles", 1, false}, {"Typed", 9999, false}};
+    ASSERT_EQ(state.lstSelected.count(), 4);
+    for (int row = 0; row < 4; ++row) {
+        const auto &[text, category, orphan] = expected[row];
+        const ListBox::Entry &entry = state.lstSelected.entry(row);
+        EXPECT_EQ(entry.text, QString::fromLatin1(text));
+        EXPECT_EQ(entry.itemData, category) << text;
+        EXPECT_EQ(SelectedEntry::isOrphan(entry), orphan) << text;
+    }
     expectChanged();
+
+    // Nothing is selected now: a second press asks for a selection instead of taking a neighbour.
+    desktop.answerMessage();
+    removeSelection(state);
+    EXPECT_EQ(desktop.prompts().back().text,
+              QStringLiteral("Please select the item you want to delete from the list; then press 'Delete'."));
+    EXPECT_EQ(tree().count(), 4);
 }
 
 TEST_F(ListingCommandsTest, AFullTreeSaysSoAndChangesNothing)
 {
-    Node &category = addCategory(QStringLiteral("Full"));
+    Node &category = categoryNode(QStringLiteral("Full"));
     while (tree().count() < NodeCollection::MaxCount)
-        addItem(category, {});
+        itemNode(category, {});
     category.setSelected(true);
     const QString full = QStringLiteral("The Category Listing is full: it cannot hold more than 32767 entries.");
-    for (int button : {0, 1}) {
+    for (auto command : {&addCategory, &addItem}) {
         desktop.answerMessage();
-        listingButtonPressed(state, button);
+        command(state);
         EXPECT_EQ(desktop.prompts().back(), message(full, 64));
     }
     expectUnchanged(NodeCollection::MaxCount);
@@ -126,10 +148,10 @@ TEST_F(ListingCommandsTest, AFullTreeSaysSoAndChangesNothing)
 
 TEST_F(ListingCommandsTest, NewListingStartsAfreshAndKeepsTheFlagAndTheFile)
 {
-    Node &fruit = addCategory(QStringLiteral("Fruit"));
-    addItem(fruit, QStringLiteral("Apple")).setSelected(true);
-    listingButtonPressed(state, ListingButton::AddItem);
-    treeDoubleClicked(state);
+    Node &fruit = categoryNode(QStringLiteral("Fruit"));
+    itemNode(fruit, QStringLiteral("Apple")).setSelected(true);
+    addItem(state);
+    addPickedItem(state);
     state.dbName = QStringLiteral("/home/me/list.MDB");
 
     desktop.answerMessage(MessageAnswer::No);

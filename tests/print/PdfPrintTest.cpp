@@ -61,8 +61,8 @@ protected:
 
 TEST_F(PdfPrintTest, PrintsTitleSubtitleGroupsAndFooterInOrder)
 {
-    Node &fruit = addCategory(QStringLiteral("Fruit"));
-    addCategory(QStringLiteral("Bread"));
+    Node &fruit = categoryNode(QStringLiteral("Fruit"));
+    categoryNode(QStringLiteral("Bread"));
     state.lstSelected.addItem(QStringLiteral("Rye"), 3);
     state.lstSelected.addItem(QStringLiteral("Pear"), fruit.index());
     state.lstSelected.addItem(QStringLiteral("Candles"), 9999, 1);
@@ -79,8 +79,8 @@ TEST_F(PdfPrintTest, PrintsTitleSubtitleGroupsAndFooterInOrder)
 
 TEST_F(PdfPrintTest, AHeadingNeverEndsAPageAndNoLineIsLost)
 {
-    Node &first = addCategory(QStringLiteral("First"));
-    addCategory(QStringLiteral("Second"));
+    Node &first = categoryNode(QStringLiteral("First"));
+    categoryNode(QStringLiteral("Second"));
     // Grow the first group a line at a time, so that the second heading lands on every place at
     // the foot of the first page in turn.
     QStringList expected{QStringLiteral("Groceries"), QStringLiteral("for Saturday"), QStringLiteral("First")};
@@ -109,7 +109,7 @@ TEST_F(PdfPrintTest, AHeadingNeverEndsAPageAndNoLineIsLost)
 
 TEST_F(PdfPrintTest, ATextTooLongForTheLineWrapsAtItsColumn)
 {
-    addCategory(QStringLiteral("Notes"));
+    categoryNode(QStringLiteral("Notes"));
     QStringList words;
     for (int i = 0; i < 60; ++i)
         words << QStringLiteral("word%1").arg(i);

@@ -15,8 +15,8 @@ protected:
     void SetUp() override
     {
         tree().item(1).setText(QStringLiteral("Groceries"));
-        addCategory(QStringLiteral("Fruit"));
-        addCategory(QStringLiteral("Bread"));
+        categoryNode(QStringLiteral("Fruit"));
+        categoryNode(QStringLiteral("Bread"));
     }
 
     void entry(qint32 category, const char *text) { state.lstSelected.addItem(QString::fromUtf8(text), category); }
@@ -110,7 +110,7 @@ TEST_F(PrintCommandsTest, FiveDigitGroupsFollowMiscAndAGoneCategorySaysSo)
 TEST_F(PrintCommandsTest, MiscIsNeverTakenForARealNode9999)
 {
     while (tree().count() < 9999)
-        addItem(tree().item(2), QStringLiteral("filler"));
+        itemNode(tree().item(2), QStringLiteral("filler"));
     tree().item(9999).setText(QStringLiteral("Node 9999"));
     misc("typed");
     entry(9999, "real");

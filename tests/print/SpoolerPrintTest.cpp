@@ -1,5 +1,5 @@
 #include "app/MainState.h"
-#include "app/MainWindow.h"
+#include "ui/MainWindow.h"
 #include "listing/ListingTree.h"
 #include "platform/qt/QtDesktop.h"
 #include "support/ModalAnswer.h"

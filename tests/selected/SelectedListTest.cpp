@@ -12,7 +12,7 @@ protected:
     void doubleClick(Node &node)
     {
         node.setSelected(true);
-        treeDoubleClicked(state);
+        addPickedItem(state);
     }
 
     void fill(std::initializer_list<const char *> texts)
@@ -33,9 +33,9 @@ protected:
 
 TEST_F(SelectedListTest, OnlyEditedItemsAreTakenFromTheTree)
 {
-    Node &category = addCategory(QStringLiteral("Fruit"));
-    Node &placeholder = addItem(category, QStringLiteral("single click TWICE to edit text"));
-    treeDoubleClicked(state);
+    Node &category = categoryNode(QStringLiteral("Fruit"));
+    Node &placeholder = itemNode(category, QStringLiteral("single click TWICE to edit text"));
+    addPickedItem(state);
     for (Node *node : {&tree().item(1), &category, &placeholder})
         doubleClick(*node);
     EXPECT_EQ(list().count(), 0);
@@ -44,10 +44,10 @@ TEST_F(SelectedListTest, OnlyEditedItemsAreTakenFromTheTree)
 
 TEST_F(SelectedListTest, AnEditedItemIsAddedWithItsParentsNumberAndMadeCurrent)
 {
-    addCategory(QStringLiteral("Fruit"));
-    Node &bread = addCategory(QStringLiteral("Bread"));
-    Node &rye = addItem(bread, QStringLiteral("Rye"));
-    Node &loose = addItem(tree().item(1), QStringLiteral("<b>Candles</b>"));
+    categoryNode(QStringLiteral("Fruit"));
+    Node &bread = categoryNode(QStringLiteral("Bread"));
+    Node &rye = itemNode(bread, QStringLiteral("Rye"));
+    Node &loose = itemNode(tree().item(1), QStringLiteral("<b>Candles</b>"));
 
     doubleClick(rye);
     doubleClick(rye);
@@ -68,18 +68,18 @@ TEST_F(SelectedListTest, AnEditedItemIsAddedWithItsParentsNumberAndMadeCurrent)
 TEST_F(SelectedListTest, RemoveAllItemsAsksOnlyWhenThereIsMoreThanOne)
 {
     const QString question = QStringLiteral("Are you sure you want to remove\r\nALL the items from the Selected List?");
-    selectedButtonPressed(state, SelectedButton::RemoveAllItems);
+    removeAllItems(state);
     fill({"one"});
-    selectedButtonPressed(state, SelectedButton::RemoveAllItems);
+    removeAllItems(state);
     EXPECT_EQ(list().count(), 0);
     EXPECT_TRUE(desktop.prompts().empty());
 
     fill({"one", "two"});
     desktop.answerMessage(MessageAnswer::No);
-    selectedButtonPressed(state, SelectedButton::RemoveAllItems);
+    removeAllItems(state);
     EXPECT_EQ(list().count(), 2);
     desktop.answerMessage(MessageAnswer::Yes);
-    selectedButtonPressed(state, SelectedButton::RemoveAllItems);
+    removeAllItems(state);
     EXPECT_EQ(list().count(), 0);
     EXPECT_EQ(desktop.prompts(), (Prompts{message(question, 36), message(question, 36)}));
 }
@@ -89,12 +89,12 @@ TEST_F(SelectedListTest, RemoveSelectedTakesEverySelectedEntryAndKeepsTheOrder)
     fill({"a", "b", "c", "d", "e"});
     for (int row : {0, 2, 3})
         list().setSelected(row, true);
-    selectedButtonPressed(state, SelectedButton::RemoveSelected);
+    removeSelected(state);
     EXPECT_EQ(texts(), (QStringList{"b", "e"}));
 
     list().setSelected(0, true);
     list().setSelected(1, true);
-    selectedButtonPressed(state, SelectedButton::RemoveSelected);
+    removeSelected(state);
     EXPECT_EQ(list().count(), 0);
     EXPECT_FALSE(enabled(Command::Print));
 }
@@ -111,7 +111,7 @@ TEST_F(SelectedListTest, AddMiscTakesTheTrimmedTextAsAMiscEntry)
     QStringList expected;
     for (const auto &c : cases) {
         desktop.answerInput(QString::fromUtf8(c.typed));
-        selectedButtonPressed(state, SelectedButton::AddMisc);
+        addMisc(state);
         if (c.added)
             expected << QString::fromUtf8(c.added);
         EXPECT_EQ(desktop.prompts().back(),
@@ -131,6 +131,6 @@ TEST_F(SelectedListTest, AddMiscTakesTheTrimmedTextAsAMiscEntry)
 TEST_F(SelectedListTest, AddMiscWithNothingTypedLeavesPrintAsItWas)
 {
     desktop.answerInput(QStringLiteral("  "));
-    selectedButtonPressed(state, SelectedButton::AddMisc);
+    addMisc(state);
     EXPECT_FALSE(enabled(Command::Print));
 }

@@ -126,9 +126,9 @@ TEST_F(ListingFileTest, SavingAndOpeningKeepsTitleCategoriesAndItemsInOrder)
 
 TEST_F(ListingFileTest, TheFileHoldsTheTablesAndRowsAnyReaderSees)
 {
-    Node &fruit = addCategory(QStringLiteral("Fruit"));
-    addItem(tree().item(1), QStringLiteral("Loose"));
-    addItem(fruit, QStringLiteral("It's"));
+    Node &fruit = categoryNode(QStringLiteral("Fruit"));
+    itemNode(tree().item(1), QStringLiteral("Loose"));
+    itemNode(fruit, QStringLiteral("It's"));
     const QString path = pathOf(QStringLiteral("list.MDB"));
     ListingFile::write(desktop.engine(), path, tree());
 

@@ -18,8 +18,8 @@ protected:
     void SetUp() override
     {
         // Something to lose: an edited tree and a Selected List.
-        Node &fruit = addCategory(QStringLiteral("Fruit"));
-        addItem(fruit, QStringLiteral("Apple"));
+        Node &fruit = categoryNode(QStringLiteral("Fruit"));
+        itemNode(fruit, QStringLiteral("Apple"));
         state.lstSelected.addItem(QStringLiteral("Apple"), 2);
     }
 
@@ -185,7 +185,7 @@ TEST_F(OpenListingTest, ABadFileGetsAClearMessageAndChangesNothing)
         open(path);
         EXPECT_EQ(desktop.prompts().back(), message(QString(c.text).replace(QStringLiteral("%1"), path), c.code));
         expectUntouched();
-        EXPECT_EQ(state.dbName, path);
+        EXPECT_EQ(state.dbName, QString());
     }
 }
 

@@ -31,7 +31,7 @@ TEST_F(RemoveListingTest, AsksWithThePathInCapitalsThenDeletesTheFileAndItsLockA
     const QString path = listing("groceries.MDB");
     writeBytes(pathOf(QStringLiteral("groceries.ldb")), "lock");
     writeBytes(pathOf(QStringLiteral("other.MDB")), "kept");
-    addCategory(QStringLiteral("Fruit"));
+    categoryNode(QStringLiteral("Fruit"));
     state.lstSelected.addItem(QStringLiteral("x"), 9999, 1);
     state.dbName = path;
     state.bSaved = false;
@@ -65,7 +65,7 @@ TEST_F(RemoveListingTest, AsksWithThePathInCapitalsThenDeletesTheFileAndItsLockA
 TEST_F(RemoveListingTest, AListingThatCannotBeDeletedSaysSoAndChangesNothingElse)
 {
     const QString gone = pathOf(QStringLiteral("gone.MDB"));
-    addCategory(QStringLiteral("Fruit"));
+    categoryNode(QStringLiteral("Fruit"));
     state.dbName = gone;
     state.bSaved = false;
     desktop.answerMessage(MessageAnswer::Yes);

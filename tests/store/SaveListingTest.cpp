@@ -14,8 +14,8 @@ class SaveListingTest : public ListingFixture
 protected:
     void SetUp() override
     {
-        Node &fruit = addCategory(QStringLiteral("Fruit"));
-        addItem(fruit, QStringLiteral("Apple"));
+        Node &fruit = categoryNode(QStringLiteral("Fruit"));
+        itemNode(fruit, QStringLiteral("Apple"));
         state.bSaved = false;
     }
 
@@ -87,10 +87,11 @@ TEST_F(SaveListingTest, AReplacedListingKeepsItsPermissions)
     EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
 }
 
-TEST_F(SaveListingTest, SaveAsAsksBeforeReplacingAndNoKeepsTheFileButNamesIt)
+TEST_F(SaveListingTest, SaveAsAsksBeforeReplacingAndNoKeepsTheFileAndTheCurrentListing)
 {
     const QString path = pathOf(QStringLiteral("list.MDB"));
     const QByteArray old = existingListing(path);
+    state.dbName = pathOf(QStringLiteral("current.MDB"));
 
     desktop.chooseFile(path);
     desktop.answerMessage(MessageAnswer::No);
@@ -99,16 +100,18 @@ TEST_F(SaveListingTest, SaveAsAsksBeforeReplacingAndNoKeepsTheFileButNamesIt)
     EXPECT_EQ(desktop.prompts(), (Prompts{{Kind::SaveFile, QStringLiteral("Sorvix:  Save Listing As..."), 0, {}},
                                           replaceQuestion(QStringLiteral("list.MDB"))}));
     EXPECT_EQ(bytesOf(path), old);
-    EXPECT_EQ(state.dbName, path);
+    // The refused file never becomes the listing that a plain Save would then replace.
+    EXPECT_EQ(state.dbName, pathOf(QStringLiteral("current.MDB")));
     EXPECT_FALSE(state.bSaved);
-    EXPECT_TRUE(enabled(Command::Save));
-    EXPECT_TRUE(enabled(Command::RemoveListing));
+    EXPECT_FALSE(enabled(Command::Save));
 
     desktop.chooseFile(path);
     desktop.answerMessage(MessageAnswer::Yes);
     saveListingAs(state);
     expectDialog(QStringLiteral("Sorvix:  Save Listing As..."), path);
     EXPECT_TRUE(state.bSaved);
+    EXPECT_EQ(state.dbName, path);
+    EXPECT_TRUE(enabled(Command::Save));
     EXPECT_NE(bytesOf(path), old);
     EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
 }

@@ -15,11 +15,8 @@ protected:
 
     NodeCollection &tree() { return state.tvListing; }
 
-    Node &addCategory(const QString &text) { return tree().add(Listing::topLevelKey, {}, text, Listing::imageClosed); }
-    Node &addItem(const Node &parent, const QString &text)
-    {
-        return tree().add(parent.index(), {}, text, Listing::imageLeaf);
-    }
+    Node &categoryNode(const QString &text) { return Listing::newCategoryNode(tree(), text); }
+    Node &itemNode(const Node &parent, const QString &text) { return Listing::newItemNode(tree(), parent, text); }
 
     bool enabled(Command command) const { return state.commands.isEnabled(command); }
 

@@ -1,5 +1,7 @@
 #include "platform/qt/ListBoxView.h"
 
+#include <QScopedValueRollback>
+
 ListBoxView::ListBoxView(ListBox &list, QWidget *parent)
     : QListView(parent)
     , list_(list)
@@ -18,29 +20,27 @@ void ListBoxView::takeSelection(const QItemSelection &selected, const QItemSelec
 {
     if (syncing_)
         return;
-    syncing_ = true;
+    const QScopedValueRollback guard(syncing_, true);
     for (const QModelIndex &index : deselected.indexes())
         list_.setSelected(index.row(), false);
     for (const QModelIndex &index : selected.indexes())
         list_.setSelected(index.row(), true);
-    syncing_ = false;
 }
 
 void ListBoxView::showSelection(int row, bool selected)
 {
     if (syncing_)
         return;
-    syncing_ = true;
+    const QScopedValueRollback guard(syncing_, true);
     selectionModel()->select(model_->index(row),
                              selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
-    syncing_ = false;
 }
 
 void ListBoxView::showCurrent(int row)
 {
     if (syncing_)
         return;
-    syncing_ = true;
+    const QScopedValueRollback guard(syncing_, true);
     if (row < 0) {
         selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
     } else {
@@ -49,5 +49,4 @@ void ListBoxView::showCurrent(int row)
             list_.setSelected(i, i == row);
         scrollTo(model_->index(row));
     }
-    syncing_ = false;
 }

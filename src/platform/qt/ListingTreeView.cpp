@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -41,7 +42,7 @@ ListingTreeView::~ListingTreeView() = default;
 void ListingTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);
-    Q_EMIT treeDoubleClicked();
+    Q_EMIT nodeDoubleClicked();
 }
 
 void ListingTreeView::keyPressEvent(QKeyEvent *event)
@@ -49,36 +50,44 @@ void ListingTreeView::keyPressEvent(QKeyEvent *event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && state() != QAbstractItemView::EditingState && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        Q_EMIT treeDoubleClicked();
+        Q_EMIT nodeDoubleClicked();
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void ListingTreeView::commitEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void ListingTreeView::showSelected(const QModelIndex &index)
 {
     if (syncing_)
         return;
-    syncing_ = true;
+    const QScopedValueRollback guard(syncing_, true);
     if (index.isValid())
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     else
-        selectionModel()->clearSelection();
-    syncing_ = false;
+        selectionModel()->clear();
 }
 
 void ListingTreeView::takeSelection()
 {
     if (syncing_)
         return;
-    syncing_ = true;
+    const QScopedValueRollback guard(syncing_, true);
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     Node *node = selected.isEmpty() ? nullptr : model_->nodeAt(selected.first());
     if (node)
         node->setSelected(true);
     else if (Node *old = nodes_.selectedItem())
         old->setSelected(false);
-    syncing_ = false;
 }
 
 void ListingTreeView::restoreExpanded()

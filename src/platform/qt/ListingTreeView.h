@@ -22,10 +22,13 @@ public:
 
     TreeModel &treeModel() const { return *model_; }
 
+    // Hands an open in-place editor's text to the node, as Return would, and closes the editor.
+    void commitEdit();
+
 Q_SIGNALS:
     // Raised by a double-click anywhere in the tree, after the tree has handled it, and by Return
     // outside label editing, so that the keyboard can do what the mouse does.
-    void treeDoubleClicked();
+    void nodeDoubleClicked();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;

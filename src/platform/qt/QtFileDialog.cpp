@@ -1,6 +1,36 @@
 #include "platform/qt/QtFileDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+// The dialog refuses a typed name whose file does not exist; a name typed without its extension
+// finds the listing that has one.
+class OpenDialog : public QFileDialog
+{
+public:
+    OpenDialog(QWidget *parent, const QString &title, const QString &defaultExt)
+        : QFileDialog(parent, title)
+        , defaultExt_(defaultExt)
+    {}
+
+    void accept() override
+    {
+        const QStringList typed = selectedFiles();
+        if (acceptMode() == AcceptOpen && typed.size() == 1) {
+            const QString found = FileDialog::existingName(typed.first(), defaultExt_);
+            auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (found != typed.first() && name)
+                name->setText(QFileInfo(found).fileName());
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString defaultExt_;
+};
+} // namespace
 
 QString QtFileDialog::caseBlindPattern(const QString &pattern)
 {
@@ -16,7 +46,7 @@ QString QtFileDialog::caseBlindPattern(const QString &pattern)
 
 std::optional<QString> QtFileDialog::choose(Purpose purpose)
 {
-    QFileDialog dialog(window_.data(), dialogTitle);
+    OpenDialog dialog(window_.data(), dialogTitle, defaultExt);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The program asks its own question about replacing a file; the dialog must not ask another.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);

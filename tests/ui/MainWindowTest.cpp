@@ -1,4 +1,4 @@
-#include "app/MainWindow.h"
+#include "ui/MainWindow.h"
 #include "app/MainState.h"
 #include "app/Twips.h"
 #include "platform/qt/CaptionButton.h"

@@ -1,5 +1,5 @@
 #include "app/MainState.h"
-#include "app/MainWindow.h"
+#include "ui/MainWindow.h"
 #include "platform/qt/QtDesktop.h"
 
 #include <QApplication>
