@@ -39,9 +39,9 @@ bool roomForOneMore(MainState &state)
 {
     if (state.tvListing.count() < NodeCollection::MaxCount)
         return true;
-    state.desktop.messageBox().show(
-        QStringLiteral("The Category Listing is full: it cannot hold more than %1 entries.").arg(NodeCollection::MaxCount),
-        MessageCode::Information, Messages::editTitle);
+    state.desktop.messageBox().show(QStringLiteral("The Category Listing is full: it cannot hold more than %1 entries.")
+                                        .arg(NodeCollection::MaxCount),
+                                    MessageCode::Information, Messages::editTitle);
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "app/MainState.h"
-#include "ui/MainWindow.h"
 #include "platform/qt/QtDesktop.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 

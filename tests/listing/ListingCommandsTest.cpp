@@ -33,7 +33,9 @@ TEST_F(ListingCommandsTest, WithNothingSelectedEachButtonAsksForASelection)
     const QString remove =
         QStringLiteral("Please select the item you want to delete from the list; then press 'Delete'.");
     const std::tuple<const char *, void (*)(MainState &), QString> cases[] = {
-        {"Add Category", &addCategory, insert}, {"Add Item", &addItem, insert}, {"Remove Selection", &removeSelection, remove}};
+        {"Add Category", &addCategory, insert},
+        {"Add Item", &addItem, insert},
+        {"Remove Selection", &removeSelection, remove}};
     for (const auto &[name, command, text] : cases) {
         desktop.answerMessage();
         command(state);

@@ -1,9 +1,9 @@
 #include "app/MainState.h"
-#include "ui/MainWindow.h"
 #include "listing/ListingTree.h"
 #include "platform/qt/QtDesktop.h"
 #include "support/ModalAnswer.h"
 #include "support/PrivateCups.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QInputDialog>
