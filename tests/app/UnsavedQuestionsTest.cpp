@@ -2,6 +2,7 @@
 #include "app/Shell.h"
 #include "listing/ListingCommands.h"
 #include "store/ListingFile.h"
+#include "store/OpenListing.h"
 #include "support/ListingFixture.h"
 
 using Prompts = std::vector<ScriptedDesktop::Prompt>;
@@ -19,6 +20,7 @@ protected:
     {
         tree().item(1).setSelected(true);
         addCategory(state);
+        ASSERT_EQ(tree().count(), 2);
     }
     ScriptedDesktop::Prompt saveAsDialog() const
     {
@@ -40,20 +42,69 @@ TEST_F(UnsavedQuestionsTest, NoGoesOnWithoutWritingAndTheFlagStays)
     desktop.answerMessage(MessageAnswer::No);
     newListing(state);
     desktop.answerMessage(MessageAnswer::No);
-    exitPath(state);
+    EXPECT_TRUE(exitPath(state));
     EXPECT_EQ(desktop.prompts(), (Prompts{message(notSaved + newLine, 36), message(notSaved + exitLine, 36)}));
     EXPECT_TRUE(filesInFolder().isEmpty());
     EXPECT_FALSE(state.bSaved);
 }
 
-TEST_F(UnsavedQuestionsTest, YesRunsSaveAsAndTheCallerGoesOnWhateverItDoes)
+TEST_F(UnsavedQuestionsTest, AfterYesOnlyASaveThatHappenedLetsTheCallerGoOn)
 {
-    desktop.answerMessage(MessageAnswer::Yes);
-    desktop.cancelFile();
-    exitPath(state);
-    EXPECT_EQ(desktop.prompts(), (Prompts{message(notSaved + exitLine, 36), saveAsDialog()}));
-    EXPECT_FALSE(state.bSaved);
+    const QString refused = pathOf(QStringLiteral("refused.MDB"));
+    writeBytes(refused, "someone else's file");
+    // The three ways in which the save after Yes can fail to happen.
+    const struct
+    {
+        const char *name;
+        std::function<void()> script;
+    } failures[] = {
+        {"cancelled", [&] { desktop.cancelFile(); }},
+        {"replace refused",
+         [&] {
+             desktop.chooseFile(refused);
+             desktop.answerMessage(MessageAnswer::No);
+         }},
+        {"write failed",
+         [&] {
+             desktop.engine().failAtCall(1);
+             desktop.chooseFile(pathOf(QStringLiteral("failing.MDB")));
+             desktop.answerMessage();
+         }},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<bool()> run;
+    } callers[] = {
+        {"exit", [&] { return exitPath(state); }},
+        {"New Listing",
+         [&] {
+             newListing(state);
+             return tree().count() == 1;
+         }},
+        {"Open",
+         [&] {
+             openListing(state);
+             return desktop.prompts().back().kind == Kind::OpenFile;
+         }},
+    };
+    for (const auto &caller : callers) {
+        for (const auto &failure : failures) {
+            SCOPED_TRACE(std::string(caller.name) + ", " + failure.name);
+            desktop.answerMessage(MessageAnswer::Yes);
+            failure.script();
+            EXPECT_FALSE(caller.run());
+            desktop.engine().failAtCall(0);
+            EXPECT_FALSE(state.bSaved);
+            EXPECT_EQ(tree().count(), 2);
+            EXPECT_EQ(state.dbName, QString());
+            EXPECT_EQ(bytesOf(refused), QByteArray("someone else's file"));
+        }
+    }
+}
 
+TEST_F(UnsavedQuestionsTest, YesWithASaveThatHappenedGoesOn)
+{
     const QString path = pathOf(QStringLiteral("kept.MDB"));
     desktop.answerMessage(MessageAnswer::Yes);
     desktop.chooseFile(path);
@@ -62,4 +113,6 @@ TEST_F(UnsavedQuestionsTest, YesRunsSaveAsAndTheCallerGoesOnWhateverItDoes)
     EXPECT_EQ(state.dbName, path);
     EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.size(), 1u);
     EXPECT_EQ(tree().count(), 1);
+    EXPECT_TRUE(exitPath(state));
+    EXPECT_EQ(desktop.prompts(), (Prompts{message(notSaved + newLine, 36), saveAsDialog()}));
 }

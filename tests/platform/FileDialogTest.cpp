@@ -2,6 +2,8 @@
 #include "platform/NumberedError.h"
 #include "platform/qt/QtFileDialog.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 TEST(FileDialogTest, AddsTheDefaultExtensionOnlyToANameWithout)
@@ -52,4 +54,24 @@ TEST(FileDialogTest, CancelRaises32755OnlyWhenAskedTo)
     } catch (const NumberedError &error) {
         EXPECT_EQ(error.number(), 32755);
     }
+}
+
+TEST(FileDialogTest, OpenFindsTheTypedNameOrTheNameWithTheExtensionInEitherCase)
+{
+    QTemporaryDir folder;
+    for (const char *name : {"upper.MDB", "lower.mdb", "plain", "plain.MDB"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct
+    {
+        const char *typed, *expected;
+    } cases[] = {
+        {"upper", "upper.MDB"}, {"lower", "lower.mdb"},     {"plain", "plain"},
+        {"missing", "missing"}, {"upper.txt", "upper.txt"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileDialog::existingName(folder.filePath(QString::fromLatin1(c.typed)), QStringLiteral(".mdb")),
+                  folder.filePath(QString::fromLatin1(c.expected)))
+            << c.typed;
 }

@@ -1,4 +1,5 @@
 #include "print/PrintCommands.h"
+#include "listing/ListingCommands.h"
 #include "selected/SelectedList.h"
 #include "support/StateFixture.h"
 
@@ -181,4 +182,30 @@ TEST_F(PrintCommandsTest, PrintSetupShowsThePrinterDialogAndNothingElse)
     EXPECT_EQ(desktop.prompts(), (Prompts{{ScriptedDesktop::PromptKind::PrinterSetup, {}, 0, {}}}));
     EXPECT_TRUE(desktop.takePrinted().empty());
     EXPECT_FALSE(enabled(Command::Print));
+}
+
+TEST_F(PrintCommandsTest, AfterARemovalEntriesPrintUnderTheirOwnCategoryOrAsGone)
+{
+    // Groceries (1), Fruit (2), Bread (3), then Dairy (4) with its item, and Bagel under Bread.
+    Node &dairy = categoryNode(QStringLiteral("Dairy"));
+    itemNode(dairy, QStringLiteral("Milk"));
+    Node &pear = itemNode(tree().item(2), QStringLiteral("pear"));
+    Node &bagel = itemNode(tree().item(3), QStringLiteral("Bagel"));
+    for (Node *picked : {&pear, &bagel, &tree().item(5)}) {
+        picked->setSelected(true);
+        addPickedItem(state);
+    }
+    misc("typed");
+
+    tree().item(3).setSelected(true);
+    removeSelection(state);
+    print();
+
+    Lines expected = head();
+    group(expected, QStringLiteral("Fruit"), {"pear"});
+    group(expected, QStringLiteral("Dairy"), {"Milk"});
+    group(expected, QStringLiteral("Misc. Items"), {"typed"});
+    group(expected, QStringLiteral("(A category no longer in the listing)"), {"Bagel"});
+    tail(expected);
+    EXPECT_EQ(desktop.takePrinted(), expected);
 }

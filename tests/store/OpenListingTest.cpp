@@ -3,8 +3,6 @@
 #include "store/ListingFile.h"
 #include "support/ListingFixture.h"
 
-#include <unistd.h>
-
 using Prompts = std::vector<ScriptedDesktop::Prompt>;
 using Kind = ScriptedDesktop::PromptKind;
 
@@ -191,15 +189,19 @@ TEST_F(OpenListingTest, ABadFileGetsAClearMessageAndChangesNothing)
 
 TEST_F(OpenListingTest, AnUnreadableFileGetsAClearMessage)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
+    // Root reads any file, so the engine is made to meet the refusal that an ordinary user meets.
     const QString path = pathOf(QStringLiteral("secret.MDB"));
     runSql(path, tables);
-    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    desktop.engine().failAtCall(1, SQLITE_CANTOPEN);
     desktop.answerMessage();
     open(path);
-    EXPECT_TRUE(desktop.prompts().back().text.startsWith(QStringLiteral("Error Number:  3051 - ")));
+    EXPECT_EQ(desktop.prompts().back(),
+              message(QStringLiteral("Error Number:  3051 - The database engine cannot open the file '%1'. You may "
+                                     "need permission to read or write it.")
+                          .arg(path),
+                      48));
     expectUntouched();
+    EXPECT_EQ(state.dbName, QString());
 }
 
 TEST_F(OpenListingTest, MissingOrNumericTextsOpenAsText)

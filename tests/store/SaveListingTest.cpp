@@ -3,7 +3,7 @@
 #include "store/ListingFile.h"
 #include "support/ListingFixture.h"
 
-#include <unistd.h>
+#include <sqlite3.h>
 
 using Prompts = std::vector<ScriptedDesktop::Prompt>;
 using Kind = ScriptedDesktop::PromptKind;
@@ -170,14 +170,12 @@ TEST_F(SaveListingTest, ATargetThatIsAFolderGivesAnErrorAndLeavesNoTrace)
     EXPECT_FALSE(state.bSaved);
 }
 
-TEST_F(SaveListingTest, AReadOnlyFolderGivesAnError)
+TEST_F(SaveListingTest, AFolderWithoutPermissionGivesAnErrorAndChangesNothing)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    const QString locked = pathOf(QStringLiteral("locked"));
-    ASSERT_TRUE(QDir().mkdir(locked));
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const QString target = locked + QStringLiteral("/list.MDB");
+    // Root writes into any folder, so the engine is made to meet the refusal that an ordinary user meets.
+    const QString target = pathOf(QStringLiteral("list.MDB"));
+    state.dbName = pathOf(QStringLiteral("current.MDB"));
+    desktop.engine().failAtCall(1, SQLITE_CANTOPEN);
     desktop.chooseFile(target);
     desktop.answerMessage();
     saveListing(state);
@@ -186,5 +184,46 @@ TEST_F(SaveListingTest, AReadOnlyFolderGivesAnError)
                              "permission to read or write it.")
                   .arg(target));
     EXPECT_FALSE(state.bSaved);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(state.dbName, pathOf(QStringLiteral("current.MDB")));
+    EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
+TEST_F(SaveListingTest, AListingItsOwnerMayNotWriteIsNeverReplaced)
+{
+    const QString path = pathOf(QStringLiteral("protected.MDB"));
+    const QByteArray old = existingListing(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    for (auto save : {&saveListing, +[](MainState &s) { saveListingAs(s); }}) {
+        desktop.chooseFile(path);
+        if (save != &saveListing)
+            desktop.answerMessage(MessageAnswer::Yes);
+        desktop.answerMessage();
+        save(state);
+        EXPECT_EQ(desktop.prompts().back(),
+                  message(QStringLiteral("Error Number:  3027 - Cannot update. Database or object is read-only."), 48));
+        EXPECT_EQ(bytesOf(path), old);
+        EXPECT_EQ(filesInFolder(), QStringList{"protected.MDB"});
+        EXPECT_FALSE(state.bSaved);
+        EXPECT_EQ(state.dbName, QString());
+    }
+}
+
+TEST_F(SaveListingTest, SavingOntoALinkReplacesWhereItLeadsAndKeepsTheLink)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("real")));
+    const QString target = pathOf(QStringLiteral("real/target.MDB"));
+    existingListing(target);
+    const QString link = pathOf(QStringLiteral("link.MDB"));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    desktop.chooseFile(link);
+    saveListing(state);
+
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+    EXPECT_EQ(ListingFile::read(desktop.engine(), target)->categories.at(0).text, QStringLiteral("Fruit"));
+    EXPECT_EQ(filesInFolder(), QStringList{"link.MDB"});
+    EXPECT_EQ(QDir(pathOf(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"target.MDB"});
+    EXPECT_EQ(state.dbName, link);
+    EXPECT_TRUE(state.bSaved);
 }
