@@ -1,0 +1,358 @@
+#include "app/MainState.h"
+#include "listing/ListingTree.h"
+#include "platform/qt/ListingTreeView.h"
+#include "store/ListingFile.h"
+#include "support/ScriptedDesktop.h"
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using Kind = ScriptedDesktop::PromptKind;
+
+namespace {
+// A started program in its real window, shown and active, with the scripted desktop answering for the person.
+struct Program
+{
+    Program()
+    {
+        QObject::connect(&window, &MainWindow::closed, [this] { ++closedCount; });
+        window.show();
+        activate();
+    }
+
+    void activate()
+    {
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *found = window.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QAction *action(const char *name) const { return child<QAction>(name); }
+    ListingTreeView *tree() const { return child<ListingTreeView>("tvListing"); }
+    QListView *list() const { return child<QListView>("lstSelected"); }
+
+    Node &category(const QString &text) { return Listing::newCategoryNode(state.tvListing, text); }
+    // As if an editing command had run, so that Save, Save As and Print are there to use.
+    void edited()
+    {
+        state.bSaved = false;
+        state.commands.apply(CommandEvent::EditingCommandCompleted);
+    }
+    bool lastPromptIs(Kind kind, const QString &text) const
+    {
+        return !desktop.prompts().empty() && desktop.prompts().back().kind == kind &&
+               desktop.prompts().back().text == text;
+    }
+
+    // Opens the in-place editor on the node and types the text, without Return.
+    QLineEdit *typeInPlace(Node &node, const QString &text)
+    {
+        node.setSelected(true);
+        ListingTreeView *view = tree();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        EXPECT_NE(editor, nullptr);
+        if (editor) {
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+        }
+        return editor;
+    }
+
+    ScriptedDesktop desktop;
+    MainState state{desktop};
+    MainWindow window{state};
+    int closedCount = 0;
+};
+
+// One way a person reaches a command.
+struct Way
+{
+    QString label;
+    std::function<void(Program &)> trigger;
+};
+
+Way menu(const char *name)
+{
+    return {QStringLiteral("menu %1").arg(QString::fromLatin1(name)),
+            [name](Program &p) { p.action(name)->trigger(); }};
+}
+
+Way shortcut(const char *label, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    return {QString::fromLatin1(label), [key, modifiers](Program &p) { QTest::keyClick(&p.window, key, modifiers); }};
+}
+
+Way click(const char *button)
+{
+    return {QStringLiteral("click %1").arg(QString::fromLatin1(button)), [button](Program &p) {
+                QPushButton *b = p.child<QPushButton>(button);
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            }};
+}
+
+Way deleteIn(const char *view)
+{
+    return {QStringLiteral("Delete in %1").arg(QString::fromLatin1(view)), [view](Program &p) {
+                QWidget *w = p.child<QWidget>(view);
+                w->setFocus();
+                QTest::keyClick(w, Qt::Key_Delete);
+            }};
+}
+
+struct CommandCase
+{
+    const char *command;
+    std::vector<Way> ways;
+    // Sets the program up and scripts the person's answers.
+    std::function<void(Program &)> arrange;
+    // True once the command has had its effect.
+    std::function<bool(Program &)> done;
+};
+} // namespace
+
+// Every menu command, button and key, triggered as a person would, each known by its own effect: two commands
+// wired the wrong way round, or one not wired, fail here.
+TEST(WindowCommandsTest, EveryMenuCommandButtonAndKeyRunsItsOwnCommand)
+{
+    QTemporaryDir folder;
+    const QString helpFile = folder.filePath(QStringLiteral("sx.hlp"));
+    {
+        QFile help(helpFile);
+        ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+        help.write("<html><title>Help</title></html>");
+    }
+    auto addTwoEntries = [](Program &p) {
+        p.state.lstSelected.addItem(QStringLiteral("a"), 9999, 1);
+        p.state.lstSelected.addItem(QStringLiteral("b"), 9999, 1);
+    };
+
+    const CommandCase cases[] = {
+        {"New Listing",
+         {menu("mnuNewList"), shortcut("Ctrl+N", Qt::Key_N, Qt::ControlModifier)},
+         [](Program &p) {
+             p.category(QStringLiteral("Fruit"));
+             p.state.lstSelected.addItem(QStringLiteral("x"), 2);
+         },
+         [](Program &p) { return p.state.tvListing.count() == 1 && p.state.lstSelected.count() == 0; }},
+        {"Open Listing",
+         {menu("mnuOpenList"), shortcut("Ctrl+O", Qt::Key_O, Qt::ControlModifier)},
+         [](Program &p) { p.desktop.cancelFile(); },
+         [](Program &p) { return p.lastPromptIs(Kind::OpenFile, QStringLiteral("Sorvix:  Open Listing")); }},
+        {"Save",
+         {menu("mnuSave"), shortcut("Ctrl+S", Qt::Key_S, Qt::ControlModifier)},
+         [](Program &p) {
+             p.edited();
+             p.desktop.cancelFile();
+         },
+         [](Program &p) { return p.lastPromptIs(Kind::SaveFile, QStringLiteral("Sorvix:  Save Listing")); }},
+        {"Save As",
+         {menu("mnuSaveAs"), shortcut("Ctrl+Shift+S", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier)},
+         [](Program &p) {
+             p.edited();
+             p.desktop.cancelFile();
+         },
+         [](Program &p) { return p.lastPromptIs(Kind::SaveFile, QStringLiteral("Sorvix:  Save Listing As...")); }},
+        {"Remove Listing",
+         {menu("mnuRemoveList")},
+         [](Program &p) {
+             p.state.dbName = QStringLiteral("/nowhere/list.MDB");
+             p.desktop.answerMessage(MessageAnswer::No);
+         },
+         [](Program &p) {
+             return p.lastPromptIs(Kind::Message, QStringLiteral("Are you sure you want to PERMANENTLY remove the "
+                                                                 "'/NOWHERE/LIST.MDB' list?"));
+         }},
+        {"Print Setup",
+         {menu("mnuPrintSetup")},
+         [](Program &p) { p.desktop.answerPrinterSetup(); },
+         [](Program &p) { return p.lastPromptIs(Kind::PrinterSetup, {}); }},
+        {"Print",
+         {menu("mnuPrint"), shortcut("Ctrl+P", Qt::Key_P, Qt::ControlModifier)},
+         [](Program &p) {
+             p.edited();
+             p.desktop.answerInput({});
+         },
+         [](Program &p) { return p.desktop.documentsEnded() == 1; }},
+        {"Exit",
+         {menu("mnuExit"), shortcut("Ctrl+Q", Qt::Key_Q, Qt::ControlModifier)},
+         [](Program &) {},
+         [](Program &p) { return p.closedCount == 1 && !p.window.isVisible(); }},
+        {"OnLine Help",
+         {menu("mnuOnlineHelp"), shortcut("F1", Qt::Key_F1, Qt::NoModifier)},
+         [&](Program &p) { p.state.helpFile = helpFile; },
+         [](Program &p) { return p.desktop.helpFilesShown().size() == 1; }},
+        {"About",
+         {menu("mnuHelpAbout")},
+         [](Program &p) { p.desktop.answerMessage(); },
+         [](Program &p) {
+             return !p.desktop.prompts().empty() &&
+                    p.desktop.prompts().back().title == QStringLiteral("About Sorvix...");
+         }},
+        {"Add Category",
+         {click("cmdListing_0"), shortcut("Alt+C", Qt::Key_C, Qt::AltModifier)},
+         [](Program &p) { p.state.tvListing.item(1).setSelected(true); },
+         [](Program &p) {
+             return p.state.tvListing.count() == 2 && p.state.tvListing.item(2).image() == Listing::imageClosed;
+         }},
+        {"Add Item",
+         {click("cmdListing_1"), shortcut("Alt+I", Qt::Key_I, Qt::AltModifier)},
+         [](Program &p) { p.state.tvListing.item(1).setSelected(true); },
+         [](Program &p) {
+             return p.state.tvListing.count() == 2 && p.state.tvListing.item(2).image() == Listing::imageLeaf;
+         }},
+        {"Remove Selection",
+         {click("cmdListing_2"), shortcut("Alt+S", Qt::Key_S, Qt::AltModifier), deleteIn("tvListing")},
+         [](Program &p) { p.category(QStringLiteral("Fruit")).setSelected(true); },
+         [](Program &p) { return p.state.tvListing.count() == 1; }},
+        {"Remove All Items",
+         {click("cmdSelected_0"), shortcut("Alt+A", Qt::Key_A, Qt::AltModifier)},
+         [&](Program &p) {
+             addTwoEntries(p);
+             p.desktop.answerMessage(MessageAnswer::Yes);
+         },
+         [](Program &p) { return p.state.lstSelected.count() == 0; }},
+        {"Remove Selected",
+         {click("cmdSelected_1"), shortcut("Alt+R", Qt::Key_R, Qt::AltModifier), deleteIn("lstSelected")},
+         [&](Program &p) {
+             addTwoEntries(p);
+             p.state.lstSelected.setSelected(0, true);
+         },
+         [](Program &p) {
+             return p.state.lstSelected.count() == 1 && p.state.lstSelected.entry(0).text == QStringLiteral("b");
+         }},
+        {"Add Misc",
+         {click("cmdSelected_2"), shortcut("Alt+M", Qt::Key_M, Qt::AltModifier)},
+         [](Program &p) { p.desktop.answerInput(QStringLiteral("milk")); },
+         [](Program &p) {
+             return p.state.lstSelected.count() == 1 && p.state.lstSelected.entry(0).text == QStringLiteral("milk");
+         }},
+    };
+    for (const CommandCase &c : cases) {
+        for (const Way &way : c.ways) {
+            SCOPED_TRACE(std::string(c.command) + " by " + way.label.toStdString());
+            auto program = std::make_unique<Program>();
+            c.arrange(*program);
+            way.trigger(*program);
+            // A button's access key clicks it a moment later, as the desktop animates the press.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return c.done(*program); }, 2000));
+        }
+    }
+}
+
+// An answer of Yes that did not end in a save keeps the program, and the listing, on the screen.
+TEST(WindowCommandsTest, EveryWayOfClosingStaysOpenWhenTheSaveAfterYesDidNotHappen)
+{
+    const Way ways[] = {menu("mnuExit"),
+                        shortcut("Ctrl+Q", Qt::Key_Q, Qt::ControlModifier),
+                        {QStringLiteral("closing the window"), [](Program &p) { p.window.close(); }}};
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.label.toStdString());
+        Program p;
+        p.category(QStringLiteral("Fruit"));
+        p.edited();
+        p.desktop.answerMessage(MessageAnswer::Yes);
+        p.desktop.cancelFile();
+        way.trigger(p);
+        EXPECT_EQ(p.desktop.prompts().size(), 2u);
+        EXPECT_TRUE(p.window.isVisible());
+        EXPECT_EQ(p.closedCount, 0);
+        EXPECT_EQ(p.state.tvListing.count(), 2);
+
+        // No still ends the program without saving.
+        p.desktop.answerMessage(MessageAnswer::No);
+        way.trigger(p);
+        EXPECT_EQ(p.closedCount, 1);
+        EXPECT_FALSE(p.window.isVisible());
+    }
+}
+
+// The text in an open in-place editor is part of the listing for whatever the person does next.
+TEST(WindowCommandsTest, AnOpenEditIsCommittedBeforeExitSaveAndPrint)
+{
+    {
+        SCOPED_TRACE("Ctrl+Q");
+        Program p;
+        p.typeInPlace(p.state.tvListing.item(1), QStringLiteral("Groceries"));
+        p.desktop.answerMessage(MessageAnswer::No);
+        QTest::keyClick(&p.window, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(p.state.tvListing.item(1).text(), QStringLiteral("Groceries"));
+        ASSERT_EQ(p.desktop.prompts().size(), 1u);
+        EXPECT_EQ(p.desktop.prompts().front().text,
+                  QStringLiteral("The Category Listing has not been saved.\r\nDo you want to save it now?"));
+        EXPECT_EQ(p.closedCount, 1);
+    }
+    {
+        SCOPED_TRACE("File > Save");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("list.MDB"));
+        Program p;
+        p.edited();
+        p.typeInPlace(p.state.tvListing.item(1), QStringLiteral("Groceries"));
+        p.desktop.chooseFile(path);
+        p.action("mnuSave")->trigger();
+        const auto contents = ListingFile::read(p.desktop.engine(), path);
+        ASSERT_TRUE(contents);
+        EXPECT_EQ(contents->title, QStringLiteral("Groceries"));
+        EXPECT_TRUE(p.state.bSaved);
+    }
+    {
+        SCOPED_TRACE("Print");
+        Program p;
+        p.edited();
+        p.typeInPlace(p.state.tvListing.item(1), QStringLiteral("Groceries"));
+        p.desktop.answerInput({});
+        QTest::keyClick(&p.window, Qt::Key_P, Qt::ControlModifier);
+        ASSERT_FALSE(p.desktop.prompts().empty());
+        EXPECT_EQ(p.desktop.prompts().back().text,
+                  QStringLiteral("Enter a SUBTITLE for the 'Groceries' list or select 'CANCEL' to print without one:"));
+        EXPECT_FALSE(p.state.bSaved);
+    }
+}
+
+// The view keeps a selection of its own; after a removal it must not hand the next press a neighbour.
+TEST(WindowCommandsTest, RemoveSelectionLeavesNothingSelectedInTheView)
+{
+    Program p;
+    Node &fruit = p.category(QStringLiteral("Fruit"));
+    Listing::newItemNode(p.state.tvListing, fruit, QStringLiteral("Apple"));
+    Node &bread = p.category(QStringLiteral("Bread"));
+    Listing::newItemNode(p.state.tvListing, bread, QStringLiteral("Rye"));
+    bread.ensureVisible();
+    fruit.ensureVisible();
+    QApplication::processEvents();
+    ListingTreeView *view = p.tree();
+    const QPoint at = view->visualRect(view->treeModel().indexOf(&fruit)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(p.state.tvListing.selectedItem(), &fruit);
+
+    QPushButton *remove = p.child<QPushButton>("cmdListing_2");
+    QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
+    ASSERT_EQ(p.state.tvListing.count(), 3);
+    EXPECT_EQ(p.state.tvListing.selectedItem(), nullptr);
+    EXPECT_TRUE(view->selectionModel()->selectedIndexes().isEmpty());
+
+    p.desktop.answerMessage();
+    QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
+    EXPECT_EQ(p.state.tvListing.count(), 3);
+    EXPECT_EQ(p.desktop.prompts().back().text,
+              QStringLiteral("Please select the item you want to delete from the list; then press 'Delete'."));
+}
