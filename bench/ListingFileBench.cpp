@@ -24,11 +24,10 @@ void fill(NodeCollection &tree)
     Listing::addTopLevelNode(tree);
     std::vector<int> categories;
     for (int c = 0; c < 1000; ++c)
-        categories.push_back(
-            tree.add(Listing::topLevelKey, {}, QStringLiteral("category %1").arg(c), Listing::imageClosed).index());
+        categories.push_back(Listing::newCategoryNode(tree, QStringLiteral("category %1").arg(c)).index());
     for (int i = 0; tree.count() < NodeCollection::MaxCount; ++i)
-        tree.add(categories[static_cast<std::size_t>(i % 1000)], {},
-                 QStringLiteral("an item of the listing, %1").arg(i), Listing::imageLeaf);
+        Listing::newItemNode(tree, tree.item(categories[static_cast<std::size_t>(i % 1000)]),
+                             QStringLiteral("an item of the listing, %1").arg(i));
 }
 
 struct Listing32k

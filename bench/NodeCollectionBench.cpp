@@ -18,9 +18,9 @@ void fill(NodeCollection &tree, int count)
     int category = 1;
     while (tree.count() < count) {
         if ((tree.count() - 1) % (itemsPerCategory + 1) == 0)
-            category = tree.add(Listing::topLevelKey, {}, QStringLiteral("category"), Listing::imageClosed).index();
+            category = Listing::newCategoryNode(tree, QStringLiteral("category")).index();
         else
-            tree.add(category, {}, QStringLiteral("an item of the listing"), Listing::imageLeaf);
+            Listing::newItemNode(tree, tree.item(category), QStringLiteral("an item of the listing"));
     }
 }
 
@@ -44,8 +44,8 @@ void addOneNode(benchmark::State &state)
 {
     AttachedTree small(100), full(32766);
     Paired::compare(
-        state, [&] { full.tree.add(2, {}, QStringLiteral("new item"), Listing::imageLeaf); },
-        [&] { small.tree.add(2, {}, QStringLiteral("new item"), Listing::imageLeaf); },
+        state, [&] { Listing::newItemNode(full.tree, full.tree.item(2), QStringLiteral("new item")); },
+        [&] { Listing::newItemNode(small.tree, small.tree.item(2), QStringLiteral("new item")); },
         [&] {
             full.tree.remove(full.tree.count());
             small.tree.remove(small.tree.count());
@@ -73,10 +73,9 @@ void removeCategoryNearTop(benchmark::State &state)
         },
         [&] {
             const int removed = before - tree.count();
-            const int category =
-                tree.add(Listing::topLevelKey, {}, QStringLiteral("category"), Listing::imageClosed).index();
+            const int category = Listing::newCategoryNode(tree, QStringLiteral("category")).index();
             for (int i = 1; i < removed; ++i)
-                tree.add(category, {}, QStringLiteral("an item of the listing"), Listing::imageLeaf);
+                Listing::newItemNode(tree, tree.item(category), QStringLiteral("an item of the listing"));
         });
 }
 BENCHMARK(removeCategoryNearTop)->Iterations(200);

@@ -45,7 +45,7 @@ QString entryText(int i)
 void fillSelected(MainState &state, int categories, int entries)
 {
     for (int c = 0; c < categories; ++c)
-        state.tvListing.add(Listing::topLevelKey, {}, QStringLiteral("Category %1").arg(c), Listing::imageClosed);
+        Listing::newCategoryNode(state.tvListing, QStringLiteral("Category %1").arg(c));
     for (int i = 0; i < entries; ++i)
         state.lstSelected.addItem(entryText(i), 2 + (i * 37) % categories);
 }

@@ -16,7 +16,7 @@ void onlineHelp(MainState &state)
                       MessageCode::Information, Messages::editTitle);
         return;
     }
-    if (state.desktop.helpViewer().showContents(state.helpFile) == 0) {
+    if (!state.desktop.helpViewer().showContents(state.helpFile)) {
         busy.restore();
         messages.show(QStringLiteral("Not enough memory to open help file.  Please close any open windows and retry."),
                       MessageCode::Information, Messages::editTitle);

@@ -23,7 +23,7 @@ void FinalizeStatement::operator()(sqlite3_stmt *statement) const
 
 NumberedError tableNotFound(const QString &name)
 {
-    return NumberedError(DbError::TableNotFound,
+    return NumberedError(ErrorNumber::TableNotFound,
                          QStringLiteral("The database engine cannot find the input table or query '%1'.").arg(name));
 }
 
@@ -55,26 +55,26 @@ NumberedError engineError(sqlite3 *db, int rc, const QString &path)
     static const QString noSuchTable = QStringLiteral("no such table: ");
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
-        return NumberedError(DbError::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+        return NumberedError(ErrorNumber::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     case SQLITE_CORRUPT:
-        return NumberedError(DbError::Corrupt,
+        return NumberedError(ErrorNumber::Corrupt,
                              QStringLiteral("The database '%1' is damaged and cannot be read.").arg(path));
     case SQLITE_CANTOPEN:
-        return NumberedError(DbError::CannotOpen, QStringLiteral("The database engine cannot open the file '%1'. "
-                                                                 "You may need permission to read or write it.")
-                                                      .arg(path));
+        return NumberedError(ErrorNumber::CannotOpen, QStringLiteral("The database engine cannot open the file '%1'. "
+                                                                     "You may need permission to read or write it.")
+                                                          .arg(path));
     case SQLITE_FULL:
-        return NumberedError(DbError::DiskFull, QStringLiteral("Not enough space on disk."));
+        return NumberedError(ErrorNumber::DiskFull, QStringLiteral("Not enough space on disk."));
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return NumberedError(DbError::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+        return NumberedError(ErrorNumber::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     case SQLITE_IOERR:
-        return NumberedError(DbError::DiskError, QStringLiteral("Disk or network error."));
+        return NumberedError(ErrorNumber::DiskError, QStringLiteral("Disk or network error."));
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return NumberedError(DbError::Locked, QStringLiteral("Could not lock file '%1'.").arg(path));
+        return NumberedError(ErrorNumber::Locked, QStringLiteral("Could not lock file '%1'.").arg(path));
     case SQLITE_TOOBIG:
-        return NumberedError(DbError::Reserved, QStringLiteral("A text is too long for the database."));
+        return NumberedError(ErrorNumber::EngineError, QStringLiteral("A text is too long for the database."));
     case SQLITE_ERROR:
         if (message.startsWith(noSuchTable))
             return tableNotFound(message.mid(noSuchTable.size()));
@@ -82,7 +82,7 @@ NumberedError engineError(sqlite3 *db, int rc, const QString &path)
     default:
         break;
     }
-    return NumberedError(DbError::Reserved, QStringLiteral("Database engine error %1: %2").arg(rc).arg(message));
+    return NumberedError(ErrorNumber::EngineError, QStringLiteral("Database engine error %1: %2").arg(rc).arg(message));
 }
 
 void check(sqlite3 *db, int rc, const QString &path)
@@ -112,12 +112,13 @@ QVariant columnValue(sqlite3_stmt *statement, int column)
 
 NumberedError overflow()
 {
-    return NumberedError(DbError::Overflow, QStringLiteral("Overflow: a number does not fit its field."));
+    return NumberedError(ErrorNumber::Overflow, QStringLiteral("Overflow: a number does not fit its field."));
 }
 
 NumberedError fieldNotFound(const QString &field)
 {
-    return NumberedError(DbError::FieldNotFound, QStringLiteral("Item '%1' not found in this collection.").arg(field));
+    return NumberedError(ErrorNumber::FieldNotFound,
+                         QStringLiteral("Item '%1' not found in this collection.").arg(field));
 }
 
 // Field names compare without regard to case, as in SQL; the exact spelling, the usual case, is tried first.
@@ -137,7 +138,7 @@ std::size_t indexOfField(const Fields &fields, NameOf nameOf, const QString &fie
 
 NumberedError typeMismatch(const QString &field)
 {
-    return NumberedError(DbError::TypeMismatch, QStringLiteral("Data type mismatch in field '%1'.").arg(field));
+    return NumberedError(ErrorNumber::TypeMismatch, QStringLiteral("Data type mismatch in field '%1'.").arg(field));
 }
 } // namespace
 
@@ -148,7 +149,7 @@ DbEngine::DbEngine() = default;
 Workspace &DbEngine::workspace(int index)
 {
     if (index != 0)
-        throw NumberedError(DbError::FieldNotFound, QStringLiteral("Item not found in this collection."));
+        throw NumberedError(ErrorNumber::FieldNotFound, QStringLiteral("Item not found in this collection."));
     return workspace_;
 }
 
@@ -169,7 +170,7 @@ Database Workspace::createDatabase(const QString &path)
 {
     engine_.call(path);
     if (QFileInfo::exists(path))
-        throw NumberedError(DbError::AlreadyExists, QStringLiteral("Database '%1' already exists.").arg(path));
+        throw NumberedError(ErrorNumber::AlreadyExists, QStringLiteral("Database '%1' already exists.").arg(path));
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
@@ -188,7 +189,7 @@ Database Workspace::openDatabase(const QString &path)
     engine_.call(path);
     const QFileInfo file(path);
     if (!file.exists())
-        throw NumberedError(DbError::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+        throw NumberedError(ErrorNumber::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
     if (file.isDir())
         throw engineError(nullptr, SQLITE_CANTOPEN, path);
     sqlite3 *raw = nullptr;
@@ -220,14 +221,14 @@ void Database::execute(const char *sql)
 Sqlite::Statement Database::prepare(const QString &sql)
 {
     if (!db_)
-        throw NumberedError(DbError::Reserved, QStringLiteral("The database is closed."));
+        throw NumberedError(ErrorNumber::EngineError, QStringLiteral("The database is closed."));
     sqlite3_stmt *raw = nullptr;
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db_.get(), text.constData(), static_cast<int>(text.size()), &raw, nullptr);
     Sqlite::Statement statement(raw);
     check(db_.get(), rc, path_);
     if (!statement)
-        throw NumberedError(DbError::Reserved, QStringLiteral("Empty query."));
+        throw NumberedError(ErrorNumber::EngineError, QStringLiteral("Empty query."));
     return statement;
 }
 
@@ -283,7 +284,8 @@ Snapshot Database::openSnapshot(const QString &query, std::size_t maxRows)
     std::size_t rows = 0;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         if (++rows > maxRows)
-            throw NumberedError(DbError::Overflow, QStringLiteral("The query gives more than %1 rows.").arg(maxRows));
+            throw NumberedError(ErrorNumber::Overflow,
+                                QStringLiteral("The query gives more than %1 rows.").arg(maxRows));
         for (int i = 0; i < static_cast<int>(columns.size()); ++i)
             cells.push_back(columnValue(statement.get(), i));
     }
@@ -346,7 +348,7 @@ void TableRecordset::setValue(const QString &field, const QVariant &value)
 {
     engine_.call();
     if (!editing_)
-        throw NumberedError(DbError::NoCurrentRecord, QStringLiteral("No current record."));
+        throw NumberedError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
     const std::size_t i = indexOfField(
         table_.fields(), [](const Field &f) -> const QString & { return f.name; }, field);
     switch (table_.fields()[i].type) {
@@ -373,7 +375,7 @@ void TableRecordset::update()
 {
     engine_.call();
     if (!editing_)
-        throw NumberedError(DbError::NoCurrentRecord, QStringLiteral("No current record."));
+        throw NumberedError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
     sqlite3_stmt *insert = insert_.get();
     sqlite3_reset(insert);
     for (std::size_t i = 0; i < values_.size(); ++i) {
@@ -414,7 +416,7 @@ void Snapshot::moveNext()
 {
     engine_.call();
     if (eof())
-        throw NumberedError(DbError::NoCurrentRecord, QStringLiteral("No current record."));
+        throw NumberedError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
     ++row_;
 }
 
@@ -429,7 +431,7 @@ QVariant Snapshot::value(const QString &field) const
     engine_.call();
     const std::size_t index = column(field);
     if (eof())
-        throw NumberedError(DbError::NoCurrentRecord, QStringLiteral("No current record."));
+        throw NumberedError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
     return cells_[row_ * columns_.size() + index];
 }
 

@@ -11,24 +11,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // The database engine the listing files are written and read with, on SQLite. Every failure is a
-// NumberedError; values always travel as bound parameters, never inside SQL text.
-namespace DbError {
-inline constexpr int Overflow = 6;
-inline constexpr int Reserved = 3000;
-inline constexpr int NoCurrentRecord = 3021;
-inline constexpr int FileNotFound = 3024;
-inline constexpr int DiskFull = 3026;
-inline constexpr int ReadOnly = 3027;
-inline constexpr int DiskError = 3043;
-inline constexpr int Corrupt = 3049;
-inline constexpr int Locked = 3050;
-inline constexpr int CannotOpen = 3051;
-inline constexpr int TableNotFound = 3078;
-inline constexpr int AlreadyExists = 3204;
-inline constexpr int FieldNotFound = 3265;
-inline constexpr int NotADatabase = 3343;
-inline constexpr int TypeMismatch = 3464;
-} // namespace DbError
+// NumberedError (numbers in platform/NumberedError.h); values always travel as bound parameters, never inside SQL text.
 
 class NumberedError;
 // The engine's error for a table or query that the database does not have.

@@ -1,6 +1,5 @@
 #include "platform/Files.h"
 
-#include "platform/DbEngine.h"
 #include "platform/NumberedError.h"
 
 #include <QFile>
@@ -54,7 +53,7 @@ void LocalFiles::replace(const QString &from, const QString &to)
     const bool replacing = ::stat(QFile::encodeName(to).constData(), &old) == 0 && !S_ISDIR(old.st_mode);
     // A rename ignores the target's mode, and root may write anything: the owner's write bit decides.
     if (replacing && (old.st_mode & S_IWUSR) == 0)
-        throw NumberedError(DbError::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+        throw NumberedError(ErrorNumber::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     // A file kept private stays private when it is replaced.
     if (replacing && !QFile::setPermissions(from, QFile::permissions(to)))
         throwFileError(from);

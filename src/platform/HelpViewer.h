@@ -6,6 +6,6 @@ class HelpViewer
 {
 public:
     virtual ~HelpViewer() = default;
-    // Shows the contents topic of the help file; 0 when it cannot.
-    virtual int showContents(const QString &helpFile) = 0;
+    // Shows the contents topic of the help file; false when it cannot.
+    virtual bool showContents(const QString &helpFile) = 0;
 };

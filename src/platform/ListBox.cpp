@@ -1,6 +1,14 @@
 #include "platform/ListBox.h"
 
-#include <stdexcept>
+#include "platform/NumberedError.h"
+
+namespace {
+void checkRow(int row, int count)
+{
+    if (row < 0 || row >= count)
+        throw NumberedError(ErrorNumber::InvalidIndex, QStringLiteral("Invalid property array index"));
+}
+} // namespace
 
 int ListBox::addItem(const QString &text, qint32 itemData, quint32 flags)
 {
@@ -15,8 +23,7 @@ int ListBox::addItem(const QString &text, qint32 itemData, quint32 flags)
 
 void ListBox::removeItem(int row)
 {
-    if (row < 0 || row >= count())
-        throw std::out_of_range("ListBox::removeItem");
+    checkRow(row, count());
     if (observer_)
         observer_->entryAboutToBeRemoved(row);
     entries_.erase(entries_.begin() + row);
@@ -38,16 +45,24 @@ void ListBox::clear()
         observer_->cleared();
 }
 
+const ListBox::Entry &ListBox::entry(int row) const
+{
+    checkRow(row, count());
+    return entries_[static_cast<std::size_t>(row)];
+}
+
 void ListBox::setEntryData(int row, qint32 itemData, quint32 flags)
 {
-    Entry &changed = entries_.at(static_cast<std::size_t>(row));
+    checkRow(row, count());
+    Entry &changed = entries_[static_cast<std::size_t>(row)];
     changed.itemData = itemData;
     changed.flags = flags;
 }
 
 void ListBox::setSelected(int row, bool selected)
 {
-    Entry &changed = entries_.at(static_cast<std::size_t>(row));
+    checkRow(row, count());
+    Entry &changed = entries_[static_cast<std::size_t>(row)];
     if (changed.selected == selected)
         return;
     changed.selected = selected;
@@ -57,8 +72,8 @@ void ListBox::setSelected(int row, bool selected)
 
 void ListBox::setListIndex(int row)
 {
-    if (row < -1 || row >= count())
-        throw std::out_of_range("ListBox::setListIndex");
+    if (row != -1)
+        checkRow(row, count());
     if (listIndex_ == row)
         return;
     listIndex_ = row;

@@ -39,7 +39,8 @@ public:
     void clear();
 
     int count() const { return static_cast<int>(entries_.size()); }
-    const Entry &entry(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
+    // Rows outside the list raise NumberedError.
+    const Entry &entry(int row) const;
 
     // Changes what an entry carries; its text and place stay.
     void setEntryData(int row, qint32 itemData, quint32 flags);

@@ -2,28 +2,27 @@
 
 #include <QString>
 
-// A modal message box. The code adds up buttons and icon as the desktop has always numbered them:
+// A modal message box's buttons and icon, added up as the desktop has always numbered them:
 // 0 OK only, 4 Yes and No; 16 critical, 32 question, 48 exclamation, 64 information.
-namespace MessageCode {
-inline constexpr int Critical = 16;
-inline constexpr int Question = 32;
-inline constexpr int YesNoQuestion = 36;
-inline constexpr int Exclamation = 48;
-inline constexpr int Information = 64;
-inline constexpr int YesNoInformation = 68;
-
-inline constexpr int YesNoButtons = 4;
-inline constexpr int IconMask = 0x70;
-
-inline constexpr bool hasYesNo(int code)
+enum class MessageCode
 {
-    return (code & 0x0f) == YesNoButtons;
-}
-inline constexpr int icon(int code)
+    Critical = 16,
+    Question = 32,
+    YesNoQuestion = 36,
+    Exclamation = 48,
+    Information = 64,
+    YesNoInformation = 68
+};
+
+constexpr bool hasYesNo(MessageCode code)
 {
-    return code & IconMask;
+    return (static_cast<int>(code) & 0x0f) == 4;
 }
-} // namespace MessageCode
+// The icon part alone: Critical, Question, Exclamation or Information.
+constexpr MessageCode iconOf(MessageCode code)
+{
+    return static_cast<MessageCode>(static_cast<int>(code) & 0x70);
+}
 
 enum class MessageAnswer
 {
@@ -37,5 +36,5 @@ class MessageBox
 public:
     virtual ~MessageBox() = default;
     // Shows the text as plain text, never as markup, and waits for the answer.
-    virtual MessageAnswer show(const QString &text, int code, const QString &title) = 0;
+    virtual MessageAnswer show(const QString &text, MessageCode code, const QString &title) = 0;
 };

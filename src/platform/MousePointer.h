@@ -1,15 +1,16 @@
 #pragma once
 
-namespace PointerCode {
-inline constexpr int Default = 0;
-inline constexpr int Hourglass = 11;
-} // namespace PointerCode
+enum class PointerCode
+{
+    Default = 0,
+    Hourglass = 11
+};
 
 class MousePointer
 {
 public:
     virtual ~MousePointer() = default;
-    virtual void setPointer(int code) = 0;
+    virtual void setPointer(PointerCode code) = 0;
 };
 
 // Shows the hourglass for as long as it lives, however the work it covers ends. A message box is no

@@ -93,9 +93,10 @@ std::optional<Contents> read(DbEngine &engine, const QString &path)
 
     const std::size_t nodes = 1 + contents.categories.size() + contents.items.size();
     if (nodes > static_cast<std::size_t>(NodeCollection::MaxCount))
-        throw NumberedError(DbError::Overflow, QStringLiteral("The listing holds %1 entries; a tree holds %2 at most.")
-                                                   .arg(nodes)
-                                                   .arg(NodeCollection::MaxCount));
+        throw NumberedError(ErrorNumber::Overflow,
+                            QStringLiteral("The listing holds %1 entries; a tree holds %2 at most.")
+                                .arg(nodes)
+                                .arg(NodeCollection::MaxCount));
     return contents;
 }
 
@@ -119,13 +120,12 @@ void rebuild(NodeCollection &tree, const Contents &contents)
     }
 
     for (const Row &category : contents.categories) {
-        const QString key = categoryKey(category.number);
-        Node &node = tree.add(Listing::topLevelKey, key, category.text, Listing::imageClosed);
+        Node &node = Listing::newCategoryNode(tree, category.text, categoryKey(category.number));
         node.ensureVisible();
         for (const Row *item : itemsOf.value(category.number))
-            tree.add(key, {}, item->text, Listing::imageLeaf);
+            Listing::newItemNode(tree, node, item->text);
     }
     for (const Row *item : loose)
-        tree.add(Listing::topLevelKey, {}, item->text, Listing::imageLeaf);
+        Listing::newItemNode(tree, top, item->text);
 }
 } // namespace ListingFile

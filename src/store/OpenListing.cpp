@@ -36,7 +36,7 @@ void openListing(MainState &state)
         contents = ListingFile::read(state.desktop.engine(), chosen);
     } catch (const NumberedError &error) {
         busy.restore();
-        if (error.number() == DbError::TableNotFound)
+        if (error.number() == ErrorNumber::TableNotFound)
             showNotValid(state, chosen);
         else
             Messages::showError(state.desktop.messageBox(), error);

@@ -6,10 +6,11 @@
 #include "platform/NumberedError.h"
 
 namespace {
-// The lock file that the engine of the listing's first platform kept beside an open listing.
+// The lock file that the engine of the listing's first platform kept beside an open listing; none for a
+// path too short to have one.
 QString lockFilePath(const QString &listing)
 {
-    return listing.chopped(3) + QStringLiteral("ldb");
+    return listing.size() < 3 ? QString() : listing.chopped(3) + QStringLiteral("ldb");
 }
 } // namespace
 
@@ -33,7 +34,7 @@ void removeListing(MainState &state)
     }
     try {
         const QString lock = lockFilePath(state.dbName);
-        if (state.dbName.size() >= 3 && files.exists(lock))
+        if (!lock.isEmpty() && files.exists(lock))
             files.remove(lock);
     } catch (const NumberedError &error) {
         // The listing itself is gone; a lock file left behind is said, not hidden.

@@ -25,7 +25,7 @@ TEST_F(HelpCommandsTest, OnlineHelpShowsTheHelpFileAndRestoresThePointer)
 
 TEST_F(HelpCommandsTest, AFailedHelpSaysSoWithThePointerRestoredFirst)
 {
-    desktop.setHelpResult(0);
+    desktop.setHelpResult(false);
     desktop.answerMessage();
     onlineHelp(state);
     EXPECT_EQ(desktop.prompts(),

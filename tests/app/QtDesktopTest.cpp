@@ -34,13 +34,14 @@ TEST_F(QtDesktopTest, MessageBoxShowsListingTextsAsTypedWithItsIconAndButtons)
         EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_EQ(desktop.messageBox().show(QStringLiteral("Remove '<b>x</b>'?\r\nSecond line"), 36,
+    EXPECT_EQ(desktop.messageBox().show(QStringLiteral("Remove '<b>x</b>'?\r\nSecond line"), MessageCode::YesNoQuestion,
                                         QStringLiteral("Sorvix Edit...")),
               MessageAnswer::No);
     EXPECT_TRUE(answer.answered());
 
-    const std::pair<int, QMessageBox::Icon> icons[] = {
-        {16, QMessageBox::Critical}, {48, QMessageBox::Warning}, {64, QMessageBox::Information}};
+    const std::pair<MessageCode, QMessageBox::Icon> icons[] = {{MessageCode::Critical, QMessageBox::Critical},
+                                                               {MessageCode::Exclamation, QMessageBox::Warning},
+                                                               {MessageCode::Information, QMessageBox::Information}};
     for (const auto &[code, icon] : icons) {
         ModalAnswer<QMessageBox> ok([icon = icon](QMessageBox *box) {
             EXPECT_EQ(box->icon(), icon);
@@ -113,7 +114,7 @@ TEST_F(QtDesktopTest, HelpViewerShowsTheHelpFileInAWindowOfItsOwnAndFailsWithout
 {
     const QString helpFile = QStringLiteral(SORVIX_HELP_SOURCE);
     ASSERT_TRUE(QFile::exists(helpFile));
-    EXPECT_NE(desktop.helpViewer().showContents(helpFile), 0);
+    EXPECT_TRUE(desktop.helpViewer().showContents(helpFile));
     QWidget *help = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top->isVisible() && top->windowTitle() == QStringLiteral("Sorvix Help"))
@@ -122,5 +123,5 @@ TEST_F(QtDesktopTest, HelpViewerShowsTheHelpFileInAWindowOfItsOwnAndFailsWithout
     EXPECT_NE(help, nullptr);
 
     QTemporaryDir empty;
-    EXPECT_EQ(desktop.helpViewer().showContents(empty.filePath(QStringLiteral("sx.hlp"))), 0);
+    EXPECT_FALSE(desktop.helpViewer().showContents(empty.filePath(QStringLiteral("sx.hlp"))));
 }

@@ -26,9 +26,9 @@ TEST_F(TreeModelTest, FollowsAddsRemovesAndClearsRowByRow)
 
     Listing::addTopLevelNode(tree);
     for (int c = 0; c < 3; ++c) {
-        const int category = tree.add(1, {}, QStringLiteral("c%1").arg(c), Listing::imageClosed).index();
+        const Node &category = Listing::newCategoryNode(tree, QStringLiteral("c%1").arg(c));
         for (int i = 0; i < 3; ++i)
-            tree.add(category, {}, QStringLiteral("i%1").arg(i), Listing::imageLeaf);
+            Listing::newItemNode(tree, category, QStringLiteral("i%1").arg(i));
     }
     EXPECT_EQ(inserted.count(), 13);
 
@@ -54,8 +54,7 @@ TEST_F(TreeModelTest, FollowsAddsRemovesAndClearsRowByRow)
 TEST_F(TreeModelTest, PicturesFollowTheImageKeysAndTheExpandedState)
 {
     Listing::addTopLevelNode(tree);
-    tree.add(1, {}, QStringLiteral("c"), Listing::imageClosed);
-    tree.add(2, {}, QStringLiteral("i"), Listing::imageLeaf);
+    Listing::newItemNode(tree, Listing::newCategoryNode(tree, QStringLiteral("c")), QStringLiteral("i"));
     const QModelIndex top = model.index(0, 0);
     auto picture = [&](const QModelIndex &index) {
         return model.data(index, Qt::DecorationRole).value<QIcon>().pixmap(13, 13).toImage();

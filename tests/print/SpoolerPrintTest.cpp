@@ -25,8 +25,7 @@ TEST(SpoolerPrintTest, PrintGoesThroughTheSpoolerToTheDefaultPrinter)
     desktop.setWindow(&window);
     window.show();
     state.tvListing.item(1).setText(QStringLiteral("Groceries"));
-    const int fruit =
-        state.tvListing.add(Listing::topLevelKey, {}, QStringLiteral("Fruit"), Listing::imageClosed).index();
+    const int fruit = Listing::newCategoryNode(state.tvListing, QStringLiteral("Fruit")).index();
     state.lstSelected.addItem(QStringLiteral("Pear"), fruit);
     state.lstSelected.addItem(QStringLiteral("Candles"), 9999, 1);
     state.commands.apply(CommandEvent::SelectedEntryAdded);

@@ -41,12 +41,12 @@ using Builder = std::function<void(NodeCollection &)>;
 
 Node &category(NodeCollection &tree, const QString &text)
 {
-    return tree.add(Listing::topLevelKey, {}, text, Listing::imageClosed);
+    return Listing::newCategoryNode(tree, text);
 }
 
 void item(NodeCollection &tree, int parent, const QString &text)
 {
-    tree.add(parent, {}, text, Listing::imageLeaf);
+    Listing::newItemNode(tree, tree.item(parent), text);
 }
 
 class ListingFileTest : public ListingFixture

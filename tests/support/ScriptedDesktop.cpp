@@ -39,16 +39,16 @@ void ScriptedDesktop::answerPrinterSetup()
     ++printerSetupAnswers_;
 }
 
-MessageAnswer ScriptedDesktop::ScriptedMessageBox::show(const QString &text, int code, const QString &title)
+MessageAnswer ScriptedDesktop::ScriptedMessageBox::show(const QString &text, MessageCode code, const QString &title)
 {
-    desktop.prompts_.push_back({PromptKind::Message, text, code, title});
+    desktop.prompts_.push_back({PromptKind::Message, text, static_cast<int>(code), title});
     if (desktop.messageAnswers_.empty()) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
-        return MessageCode::hasYesNo(code) ? MessageAnswer::No : MessageAnswer::Ok;
+        return hasYesNo(code) ? MessageAnswer::No : MessageAnswer::Ok;
     }
     const MessageAnswer answer = desktop.messageAnswers_.front();
     desktop.messageAnswers_.pop_front();
-    EXPECT_EQ(MessageCode::hasYesNo(code), answer != MessageAnswer::Ok)
+    EXPECT_EQ(hasYesNo(code), answer != MessageAnswer::Ok)
         << "answer does not fit the buttons of: " << text.toStdString();
     return answer;
 }
@@ -105,7 +105,7 @@ void ScriptedDesktop::RecordingPrinter::endDoc()
     ++desktop.documentsEnded_;
 }
 
-int ScriptedDesktop::ScriptedHelpViewer::showContents(const QString &helpFile)
+bool ScriptedDesktop::ScriptedHelpViewer::showContents(const QString &helpFile)
 {
     desktop.helpFilesShown_.push_back(helpFile);
     return desktop.helpResult_;

@@ -52,7 +52,7 @@ public:
     void chooseFile(const QString &path);
     void cancelFile();
     void answerPrinterSetup();
-    void setHelpResult(int result) { helpResult_ = result; }
+    void setHelpResult(bool result) { helpResult_ = result; }
     void setPrinterReady(bool ready) { printer_.ready = ready; }
     // Prints on a real printer instead of recording the lines.
     void usePrinter(Printer *printer) { realPrinter_ = printer; }
@@ -82,7 +82,7 @@ private:
         explicit ScriptedMessageBox(ScriptedDesktop &d)
             : desktop(d)
         {}
-        MessageAnswer show(const QString &text, int code, const QString &title) override;
+        MessageAnswer show(const QString &text, MessageCode code, const QString &title) override;
     };
     struct ScriptedInputBox : InputBox
     {
@@ -132,7 +132,7 @@ private:
         explicit ScriptedHelpViewer(ScriptedDesktop &d)
             : desktop(d)
         {}
-        int showContents(const QString &helpFile) override;
+        bool showContents(const QString &helpFile) override;
     };
     struct RecordingPointer : MousePointer
     {
@@ -140,7 +140,7 @@ private:
         explicit RecordingPointer(ScriptedDesktop &d)
             : desktop(d)
         {}
-        void setPointer(int code) override { desktop.pointerCodes_.push_back(code); }
+        void setPointer(PointerCode code) override { desktop.pointerCodes_.push_back(static_cast<int>(code)); }
     };
 
     std::vector<Prompt> prompts_;
@@ -153,7 +153,7 @@ private:
     };
     std::deque<FileAnswer> fileAnswers_;
     int printerSetupAnswers_ = 0;
-    int helpResult_ = 1;
+    bool helpResult_ = true;
     std::vector<PrintedLine> printed_;
     int documentsEnded_ = 0;
     std::vector<QString> helpFilesShown_;

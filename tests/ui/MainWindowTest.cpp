@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 #include "app/MainState.h"
 #include "app/Twips.h"
+#include "listing/ListingTree.h"
 #include "platform/qt/CaptionButton.h"
 #include "platform/qt/ListingTreeView.h"
 #include "support/ScriptedDesktop.h"
@@ -231,8 +232,8 @@ TEST_F(MainWindowTest, ClosingRightAfterStartEndsAtOnceAskingNothing)
 TEST_F(MainWindowTest, DoubleClickOrReturnOnAnEditedItemPutsItOnTheSelectedList)
 {
     showActive();
-    Node &category = state.tvListing.add(QStringLiteral("r"), {}, QStringLiteral("Fruit"), QStringLiteral("closed"));
-    Node &item = state.tvListing.add(category.index(), {}, QStringLiteral("Apple"), QStringLiteral("leaf"));
+    Node &item = Listing::newItemNode(
+        state.tvListing, Listing::newCategoryNode(state.tvListing, QStringLiteral("Fruit")), QStringLiteral("Apple"));
     item.ensureVisible();
     auto *tree = child<ListingTreeView>("tvListing");
     QApplication::processEvents();

@@ -3,21 +3,21 @@
 #include <QFileInfo>
 #include <QUrl>
 
-int QtHelpViewer::showContents(const QString &helpFile)
+bool QtHelpViewer::showContents(const QString &helpFile)
 {
     const QFileInfo file(helpFile);
     if (!file.isFile() || !file.isReadable())
-        return 0;
+        return false;
     if (!window_) {
         window_ = std::make_unique<QTextBrowser>();
         window_->resize(640, 480);
     }
     window_->setSource(QUrl::fromLocalFile(file.absoluteFilePath()), QTextDocument::HtmlResource);
     if (window_->document()->isEmpty())
-        return 0;
+        return false;
     window_->setWindowTitle(window_->documentTitle().isEmpty() ? file.fileName() : window_->documentTitle());
     window_->show();
     window_->raise();
     window_->activateWindow();
-    return 1;
+    return true;
 }

@@ -10,7 +10,7 @@
 class QtHelpViewer : public HelpViewer
 {
 public:
-    int showContents(const QString &helpFile) override;
+    bool showContents(const QString &helpFile) override;
 
 private:
     std::unique_ptr<QTextBrowser> window_;

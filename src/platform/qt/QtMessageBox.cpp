@@ -3,9 +3,9 @@
 #include <QMessageBox>
 
 namespace {
-QMessageBox::Icon iconFor(int code)
+QMessageBox::Icon iconFor(MessageCode code)
 {
-    switch (MessageCode::icon(code)) {
+    switch (iconOf(code)) {
     case MessageCode::Critical:
         return QMessageBox::Critical;
     case MessageCode::Question:
@@ -20,9 +20,9 @@ QMessageBox::Icon iconFor(int code)
 }
 } // namespace
 
-MessageAnswer QtMessageBox::show(const QString &text, int code, const QString &title)
+MessageAnswer QtMessageBox::show(const QString &text, MessageCode code, const QString &title)
 {
-    const bool yesNo = MessageCode::hasYesNo(code);
+    const bool yesNo = hasYesNo(code);
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(iconFor(code), title, shown, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,

@@ -11,7 +11,7 @@ public:
     explicit QtMessageBox(const QPointer<QWidget> &window)
         : window_(window)
     {}
-    MessageAnswer show(const QString &text, int code, const QString &title) override;
+    MessageAnswer show(const QString &text, MessageCode code, const QString &title) override;
 
 private:
     const QPointer<QWidget> &window_;

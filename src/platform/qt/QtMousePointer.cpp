@@ -8,7 +8,7 @@ QtMousePointer::~QtMousePointer()
     setPointer(PointerCode::Default);
 }
 
-void QtMousePointer::setPointer(int code)
+void QtMousePointer::setPointer(PointerCode code)
 {
     const bool hourglass = code == PointerCode::Hourglass;
     if (hourglass == hourglass_)

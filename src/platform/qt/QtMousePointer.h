@@ -6,7 +6,7 @@ class QtMousePointer : public MousePointer
 {
 public:
     ~QtMousePointer() override;
-    void setPointer(int code) override;
+    void setPointer(PointerCode code) override;
 
 private:
     bool hourglass_ = false;

@@ -7,10 +7,6 @@
 #include <QPrintDialog>
 #include <QTextLayout>
 
-namespace {
-constexpr int printerError = 482;
-}
-
 bool QtPrinter::isReady()
 {
     if (!printer_.outputFileName().isEmpty())
@@ -144,7 +140,7 @@ void QtPrinter::fail(const QString &description)
     painter_.reset();
     kept_.reset();
     keepNext_ = false;
-    throw NumberedError(printerError, description);
+    throw NumberedError(ErrorNumber::PrinterError, description);
 }
 
 void QtPrinterDialog::showPrinter()
