@@ -110,6 +110,47 @@ TEST_F(QtDesktopTest, SaveDialogAsksNoQuestionOfItsOwnAndAddsTheExtension)
     }
 }
 
+TEST_F(QtDesktopTest, OpenDialogFindsAListingTypedWithoutItsExtension)
+{
+    QTemporaryDir folder;
+    QFile existing(folder.filePath(QStringLiteral("groceries.MDB")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    FileDialog &dialog = desktop.fileDialog();
+    dialog.cancelError = true;
+    dialog.defaultExt = QStringLiteral(".mdb");
+    dialog.dialogTitle = QStringLiteral("Sorvix:  Open Listing");
+    dialog.filter = QStringLiteral("SX List: *.mdb|*.MDB");
+    dialog.fileName = folder.filePath(QStringLiteral("other.MDB"));
+
+    ModalAnswer<QFileDialog> chosen([&](QFileDialog *shown) {
+        EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptOpen);
+        shown->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+        auto *name = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("groceries"));
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+    // Should the dialog refuse the name, its "not found" box is closed so that the test ends.
+    ModalAnswer<QMessageBox> refused([](QMessageBox *box) {
+        ADD_FAILURE() << "the dialog refused the name: " << box->text().toStdString();
+        box->close();
+        QTimer::singleShot(0, [] {
+            if (auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                open->reject();
+        });
+    });
+    try {
+        dialog.showOpen();
+    } catch (const NumberedError &) {
+    }
+    EXPECT_TRUE(chosen.answered());
+    EXPECT_EQ(dialog.fileName, folder.filePath(QStringLiteral("groceries.MDB")));
+}
+
 TEST_F(QtDesktopTest, HelpViewerShowsTheHelpFileInAWindowOfItsOwnAndFailsWithoutIt)
 {
     const QString helpFile = QStringLiteral(SORVIX_HELP_SOURCE);
