@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
-// A list box that keeps its entries in text order, letters compared without regard to case, each
-// entry with a 32-bit ItemData and flag bits. Entries are put in order when the list is next read,
-// so that filling it costs one sort rather than one insertion each.
+// A list box that keeps its entries in the desktop's language order, letters compared without
+// regard to case, each entry with a 32-bit ItemData and flag bits. Entries are put in order when the
+// list is next read, so that filling it costs one sort rather than one insertion each.
 class SortedListBox
 {
 public:
@@ -23,8 +25,14 @@ public:
     const Entry &entry(int row) const;
 
 private:
+    // An entry with its collation key, made once when the entry is first put in order.
+    struct Keyed
+    {
+        Entry entry;
+        std::optional<QCollatorSortKey> key;
+    };
     void putInOrder() const;
 
-    mutable std::vector<Entry> entries_;
+    mutable std::vector<Keyed> entries_;
     mutable std::size_t ordered_ = 0;
 };
