@@ -8,6 +8,7 @@
 #include "print/PrintCommands.h"
 #include "print/PrintOrder.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "Paired.h"

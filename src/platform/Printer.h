@@ -5,8 +5,8 @@
 // The printer as a line printer: lines of text in the current font, bold and size switched between
 // lines, and text that starts at a tab column counted in average character widths of the current font.
 // A text too long for the line wraps onto further lines at its column; a page ends where the next
-// line does not fit. A document starts with the first line and goes to the printer with endDoc();
-// failures throw NumberedError.
+// line does not fit. A document starts with the first line and goes to the printer with endDoc(), or
+// to a preview with previewDoc(); failures throw NumberedError.
 class Printer
 {
 public:
@@ -17,7 +17,14 @@ public:
     virtual void keepWithNext() = 0;
     virtual void setBold(bool bold) = 0;
     virtual void setFontSize(double points) = 0;
+    // Every page ends with this line at this size: %1 the page's number, %2 the number of pages.
+    virtual void setPageNumbers(const QString &format, double points) = 0;
+    // A page begun by one of the lines printed from now on starts with this text in the current font;
+    // an empty text for none.
+    virtual void setContinuedHeading(const QString &text) = 0;
     virtual void printLine(const QString &text) = 0;
     virtual void printAtTab(int column, const QString &text) = 0;
     virtual void endDoc() = 0;
+    // Shows the document's pages as endDoc() would print them; the person may print them from there.
+    virtual void previewDoc() = 0;
 };

@@ -49,10 +49,12 @@ bool sortEntries(MainState &state)
     return true;
 }
 
-void printDocument(MainState &state, const QString &subtitle)
+// Writes the whole document; the caller ends it by printing or previewing it.
+void writeDocument(MainState &state, const QString &subtitle)
 {
     Printer &printer = state.desktop.printer();
     const NodeCollection &tree = state.tvListing;
+    printer.setPageNumbers(QStringLiteral("Page %1 of %2"), 6);
     printer.printLine({});
     printer.setBold(true);
     printer.setFontSize(18);
@@ -69,23 +71,51 @@ void printDocument(MainState &state, const QString &subtitle)
         const Group group{entry.itemData, (entry.flags & SelectedEntry::miscFlag) != 0,
                           (entry.flags & SelectedEntry::orphanFlag) != 0};
         if (!(group == previous)) {
+            const QString heading = headingOf(tree, group);
+            printer.setContinuedHeading({});
             printer.setBold(true);
             printer.printLine({});
             printer.keepWithNext();
-            printer.printLine(headingOf(tree, group));
+            printer.printLine(heading);
+            printer.setContinuedHeading(heading + QStringLiteral(" (continued)"));
             previous = group;
         }
         printer.setBold(false);
         printer.printAtTab(entryColumn, PrintOrder::entryText(entry.text));
     }
 
+    printer.setContinuedHeading({});
     printer.printLine({});
     printer.setBold(true);
     printer.setFontSize(6);
     printer.printLine(QStringLiteral("Created with 'Sorvix 32-1.0'  ") + ProductNotice::ownership);
     printer.setBold(false);
     printer.setFontSize(10);
-    printer.endDoc();
+}
+
+// Asks for the subtitle and writes the document; false when nothing is to be printed.
+bool prepareDocument(MainState &state)
+{
+    const QString subtitle =
+        state.desktop.inputBox().ask(QStringLiteral("Enter a SUBTITLE for the '") + state.tvListing.item(1).text() +
+                                         QStringLiteral("' list or select 'CANCEL' to print "
+                                                        "without one:"),
+                                     Messages::editTitle);
+    if (!sortEntries(state))
+        return false;
+    writeDocument(state, subtitle);
+    return true;
+}
+
+// Prepares the document and ends it with finish: printed or previewed.
+void finishDocument(MainState &state, void (Printer::*finish)())
+{
+    try {
+        if (prepareDocument(state))
+            (state.desktop.printer().*finish)();
+    } catch (const NumberedError &error) {
+        Messages::showError(state.desktop.messageBox(), error);
+    }
 }
 } // namespace
 
@@ -97,18 +127,12 @@ void printSelectedList(MainState &state)
                                         MessageCode::Information, Messages::editTitle);
         return;
     }
-    const QString subtitle =
-        state.desktop.inputBox().ask(QStringLiteral("Enter a SUBTITLE for the '") + state.tvListing.item(1).text() +
-                                         QStringLiteral("' list or select 'CANCEL' to print "
-                                                        "without one:"),
-                                     Messages::editTitle);
-    if (!sortEntries(state))
-        return;
-    try {
-        printDocument(state, subtitle);
-    } catch (const NumberedError &error) {
-        Messages::showError(state.desktop.messageBox(), error);
-    }
+    finishDocument(state, &Printer::endDoc);
+}
+
+void previewSelectedList(MainState &state)
+{
+    finishDocument(state, &Printer::previewDoc);
 }
 
 void printSetup(MainState &state)

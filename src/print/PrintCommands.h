@@ -5,5 +5,8 @@ struct MainState;
 // Prints the Selected List grouped by category, under the listing's title and an optional subtitle.
 void printSelectedList(MainState &state);
 
+// Shows the pages that Print would print, from which the person may print them.
+void previewSelectedList(MainState &state);
+
 // Lets the person pick and set up the printer that Print uses.
 void printSetup(MainState &state);

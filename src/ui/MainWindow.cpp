@@ -174,7 +174,9 @@ void MainWindow::buildMenus()
     mnuRemoveList_ = addCommand(file, "mnuRemoveList", QStringLiteral("&Remove Listing"), {}, &removeListing);
     separator(file, "mnuSep3");
     addCommand(file, "mnuPrintSetup", QStringLiteral("Print Set&up..."), {}, &printSetup);
+    QAction *preview = addCommand(file, "mnuPrintPreview", QStringLiteral("Print Pre&view"), {}, &previewSelectedList);
     mnuPrint_ = addCommand(file, "mnuPrint", QStringLiteral("&Print..."), key("Ctrl+P"), &printSelectedList);
+    connect(mnuPrint_, &QAction::enabledChanged, preview, &QAction::setEnabled);
     separator(file, "mnuSep4");
     // Exit closes the window, so that it takes the same exit path as every other way of closing it.
     QAction *exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);

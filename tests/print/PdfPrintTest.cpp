@@ -2,8 +2,12 @@
 #include "print/PrintCommands.h"
 #include "support/ListingFixture.h"
 
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include "support/ModalAnswer.h"
 
 namespace {
 // What a reader of the PDF sees, page by page, line by line; empty lines kept.
@@ -33,6 +37,70 @@ QStringList nonEmpty(const std::vector<QStringList> &pages)
         }
     }
     return lines;
+}
+
+const QRegularExpression pageNumberLine(QStringLiteral("^Page (\\d+) of (\\d+)$"));
+
+// The pages without their page-number lines, which must end every page and count them right.
+std::vector<QStringList> bodiesOf(const std::vector<QStringList> &pages)
+{
+    std::vector<QStringList> bodies;
+    for (const QStringList &page : pages) {
+        const QString last = page.last().trimmed();
+        EXPECT_EQ(last, QStringLiteral("Page %1 of %2").arg(bodies.size() + 1).arg(pages.size()));
+        bodies.push_back(page.mid(0, page.size() - 1));
+    }
+    return bodies;
+}
+
+// The page numbers of the pages printed, in the order printed.
+std::vector<int> pageNumbersOf(const std::vector<QStringList> &pages)
+{
+    std::vector<int> numbers;
+    for (const QStringList &page : pages)
+        numbers.push_back(pageNumberLine.match(page.last().trimmed()).captured(1).toInt());
+    return numbers;
+}
+
+// Every word of a page with its box, in points from the paper's top left corner.
+struct Word
+{
+    QString text;
+    QRectF box;
+};
+struct BoxedPage
+{
+    QSizeF size;
+    std::vector<Word> words;
+    // The first word of the line that holds a word with this text.
+    const Word *find(const QString &text) const
+    {
+        for (const Word &word : words) {
+            if (word.text == text)
+                return &word;
+        }
+        return nullptr;
+    }
+};
+
+std::vector<BoxedPage> boxesOf(const QString &pdf)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(reader.waitForFinished(20000));
+    static const QRegularExpression tag(QStringLiteral(
+        R"x(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)x"));
+    std::vector<BoxedPage> pages;
+    for (const QRegularExpressionMatch &m : tag.globalMatch(QString::fromUtf8(reader.readAllStandardOutput()))) {
+        if (m.capturedLength(1) > 0) {
+            pages.push_back({{m.captured(1).toDouble(), m.captured(2).toDouble()}, {}});
+        } else if (!pages.empty()) {
+            const QPointF topLeft(m.captured(3).toDouble(), m.captured(4).toDouble());
+            const QPointF bottomRight(m.captured(5).toDouble(), m.captured(6).toDouble());
+            pages.back().words.push_back({m.captured(7), QRectF(topLeft, bottomRight)});
+        }
+    }
+    return pages;
 }
 
 class PdfPrintTest : public ListingFixture
@@ -69,7 +137,7 @@ TEST_F(PdfPrintTest, PrintsTitleSubtitleGroupsAndFooterInOrder)
 
     EXPECT_EQ(nonEmpty(print()),
               (QStringList{"Groceries", "for Saturday", "Fruit", "Pear", "Bread", "Rye", "Misc. Items", "Candles",
-                           "Created with 'Sorvix 32-1.0' Sorvix (c) 2026 the Sorvix developers."}));
+                           "Created with 'Sorvix 32-1.0' Sorvix (c) 2026 the Sorvix developers.", "Page 1 of 1"}));
 
     QProcess fonts;
     fonts.start(QStringLiteral("pdffonts"), {pdf});
@@ -97,11 +165,22 @@ TEST_F(PdfPrintTest, AHeadingNeverEndsAPageAndNoLineIsLost)
         wanted << QStringLiteral("Second") << QStringLiteral("last one")
                << QStringLiteral("Created with 'Sorvix 32-1.0' Sorvix (c) 2026 the Sorvix developers.");
 
-        const std::vector<QStringList> pages = print();
         SCOPED_TRACE(n);
+        std::vector<QStringList> pages = bodiesOf(print());
+        // A page that goes on with the first group says so first; no other page does.
+        for (std::size_t page = 1; page < pages.size(); ++page) {
+            const QStringList body = nonEmpty({pages[page]});
+            ASSERT_FALSE(body.isEmpty());
+            const bool continues = body.first() == QStringLiteral("First (continued)");
+            EXPECT_EQ(continues, body.size() > 1 && body[1].startsWith(QStringLiteral("entry")))
+                << body.join('|').toStdString();
+            if (continues)
+                pages[page].removeAt(
+                    pages[page].indexOf(QRegularExpression(QStringLiteral("^ *First \\(continued\\)$"))));
+        }
         EXPECT_EQ(nonEmpty(pages), wanted);
         for (std::size_t page = 0; page + 1 < pages.size(); ++page)
-            EXPECT_NE(pages[page].last().trimmed(), QStringLiteral("Second"));
+            EXPECT_NE(nonEmpty({pages[page]}).last(), QStringLiteral("Second"));
         crossedPage = crossedPage || pages.size() > 1;
     }
     EXPECT_TRUE(crossedPage);
@@ -120,8 +199,128 @@ TEST_F(PdfPrintTest, ATextTooLongForTheLineWrapsAtItsColumn)
     ASSERT_GE(notes, 0);
     QStringList printedWords;
     int wrappedLines = 0;
-    for (qsizetype i = notes + 1; i < lines.size() - 1; ++i, ++wrappedLines)
+    for (qsizetype i = notes + 1; i < lines.size() - 2; ++i, ++wrappedLines)
         printedWords << lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
     EXPECT_GT(wrappedLines, 1);
     EXPECT_EQ(printedWords, words);
+}
+
+TEST_F(PdfPrintTest, EveryPageKeepsItsMarginsColumnsAndNumberAndAContinuedGroupSaysSo)
+{
+    const int fruit = categoryNode(QStringLiteral("Fruit")).index();
+    for (int i = 0; i < 80; ++i)
+        state.lstSelected.addItem(QStringLiteral("entry %1").arg(i, 3, 10, QLatin1Char('0')), fruit);
+    desktop.answerInput(QStringLiteral("   for Saturday"));
+    printSelectedList(state);
+
+    const std::vector<BoxedPage> pages = boxesOf(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    const double margin = 15 / 25.4 * 72 - 0.5;
+    std::vector<double> entryStarts;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        SCOPED_TRACE(page + 1);
+        const BoxedPage &boxes = pages[page];
+        const QRectF inside(margin, margin, boxes.size.width() - 2 * margin, boxes.size.height() - 2 * margin);
+        for (const Word &word : boxes.words) {
+            EXPECT_TRUE(inside.contains(word.box)) << word.text.toStdString();
+            if (word.text == QStringLiteral("entry"))
+                entryStarts.push_back(word.box.left());
+        }
+        // The page number is the page's last line.
+        const Word &last = boxes.words.back();
+        const auto lastLine = std::find_if(boxes.words.begin(), boxes.words.end(),
+                                           [&](const Word &w) { return w.box.top() == last.box.top(); });
+        QStringList numberLine;
+        for (auto word = lastLine; word != boxes.words.end(); ++word)
+            numberLine << word->text;
+        EXPECT_EQ(numberLine.join(' '), QStringLiteral("Page %1 of 2").arg(page + 1));
+        for (const Word &word : boxes.words)
+            EXPECT_LE(word.box.top(), last.box.top());
+    }
+
+    ASSERT_EQ(entryStarts.size(), 80u);
+    const auto [first, last] = std::minmax_element(entryStarts.begin(), entryStarts.end());
+    EXPECT_LT(*last - *first, 0.1);
+    const Word *heading = pages[0].find(QStringLiteral("Fruit"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_GT(*first, heading->box.left() + 10);
+    // Typed with three spaces in front, the subtitle starts that much further in than an entry.
+    const Word *subtitle = pages[0].find(QStringLiteral("for"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_GT(subtitle->box.left(), *first + 6);
+
+    const std::vector<QStringList> text = pagesOf(pdf);
+    EXPECT_EQ(nonEmpty({text[1]}).first(), QStringLiteral("Fruit (continued)"));
+}
+
+TEST_F(PdfPrintTest, CopiesPageRangeAndOrderAreThoseOfThePrinter)
+{
+    const int fruit = categoryNode(QStringLiteral("Fruit")).index();
+    for (int i = 0; i < 130; ++i)
+        state.lstSelected.addItem(QStringLiteral("entry %1").arg(i, 3, 10, QLatin1Char('0')), fruit);
+    ASSERT_EQ(pageNumbersOf(print()), (std::vector<int>{1, 2, 3}));
+
+    const struct
+    {
+        int copies;
+        bool collate;
+        int from, to;
+        bool reverse;
+        std::vector<int> printed;
+    } cases[] = {
+        {2, true, 0, 0, false, {1, 2, 3, 1, 2, 3}},
+        {2, false, 0, 0, false, {1, 1, 2, 2, 3, 3}},
+        {2, true, 2, 2, false, {2, 2}},
+        {1, true, 2, 3, true, {3, 2}},
+        {1, true, 3, 9, false, {3}},
+    };
+    for (const auto &c : cases) {
+        qprinter.setCopyCount(c.copies);
+        qprinter.setCollateCopies(c.collate);
+        qprinter.setPrintRange(c.from ? QPrinter::PageRange : QPrinter::AllPages);
+        qprinter.setFromTo(c.from, c.to);
+        qprinter.setPageOrder(c.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        const std::vector<QStringList> pages = print();
+        EXPECT_EQ(pageNumbersOf(pages), c.printed) << c.copies << c.collate << c.from << c.to << c.reverse;
+        for (const QStringList &page : pages)
+            EXPECT_TRUE(pageNumberLine.match(page.last().trimmed()).captured(2) == QStringLiteral("3"));
+    }
+}
+
+TEST_F(PdfPrintTest, PagesChosenBeyondTheDocumentPrintNothingAndSaySo)
+{
+    state.lstSelected.addItem(QStringLiteral("Pear"), categoryNode(QStringLiteral("Fruit")).index());
+    qprinter.setPrintRange(QPrinter::PageRange);
+    qprinter.setFromTo(4, 5);
+    desktop.answerMessage();
+    print();
+    EXPECT_EQ(desktop.prompts().back(),
+              message(QStringLiteral("Error Number:  482 - None of the pages chosen to print (4-5) is in the "
+                                     "document, which has 1 page."),
+                      48));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PdfPrintTest, ThePreviewShowsThePagesThatPrintAndPrintsThem)
+{
+    const int fruit = categoryNode(QStringLiteral("Fruit")).index();
+    for (int i = 0; i < 70; ++i)
+        state.lstSelected.addItem(QStringLiteral("entry %1").arg(i, 3, 10, QLatin1Char('0')), fruit);
+    const std::vector<QStringList> printed = print();
+    ASSERT_EQ(printed.size(), 2u);
+    QFile::remove(pdf);
+
+    int shownPages = 0;
+    ModalAnswer<QPrintPreviewDialog> preview([&](QPrintPreviewDialog *dialog) {
+        auto *pages = dialog->findChild<QPrintPreviewWidget *>();
+        shownPages = pages->pageCount();
+        // What the preview's Print button does once its print dialog is accepted.
+        pages->print();
+        dialog->accept();
+    });
+    desktop.answerInput(QStringLiteral("for Saturday"));
+    previewSelectedList(state);
+    ASSERT_TRUE(preview.answered());
+    EXPECT_EQ(shownPages, 2);
+    EXPECT_EQ(pagesOf(pdf), printed);
 }

@@ -32,26 +32,32 @@ protected:
         printSelectedList(state);
     }
 
+    static Line line(const QString &text, int column, bool bold, double size, bool kept = false,
+                     const QString &continued = {})
+    {
+        return {text, column, bold, size, kept, continued};
+    }
     // sizeBefore: the printer's size when the print starts, 10 after an earlier print.
     static Lines head(const QString &subtitle = {}, double sizeBefore = 0)
     {
-        Lines lines{{{}, -1, false, sizeBefore}, {QStringLiteral("Groceries"), -1, true, 18}};
+        Lines lines{line({}, -1, false, sizeBefore), line(QStringLiteral("Groceries"), -1, true, 18)};
         if (!subtitle.isEmpty())
-            lines.push_back({subtitle, 5, false, 12});
-        lines.push_back({{}, -1, false, 12});
+            lines.push_back(line(subtitle, 5, false, 12));
+        lines.push_back(line({}, -1, false, 12));
         return lines;
     }
     static void group(Lines &lines, const QString &heading, std::initializer_list<const char *> entries)
     {
-        lines.push_back({{}, -1, true, 12});
-        lines.push_back({heading, -1, true, 12, true});
+        lines.push_back(line({}, -1, true, 12));
+        lines.push_back(line(heading, -1, true, 12, true));
         for (const char *text : entries)
-            lines.push_back({QString::fromUtf8(text), 5, false, 12});
+            lines.push_back(
+                line(QString::fromUtf8(text), 5, false, 12, false, heading + QStringLiteral(" (continued)")));
     }
     static void tail(Lines &lines)
     {
-        lines.push_back({{}, -1, false, 12});
-        lines.push_back({footer, -1, true, 6});
+        lines.push_back(line({}, -1, false, 12));
+        lines.push_back(line(footer, -1, true, 6));
     }
 };
 } // namespace
@@ -157,22 +163,63 @@ TEST_F(PrintCommandsTest, WithoutAPrinterSaysSoAndDoesNothingElse)
     EXPECT_EQ(desktop.documentsEnded(), 0);
 }
 
-TEST(SortedListBoxTest, OrdersWithoutRegardToCaseAndKeepsItemData)
+TEST(SortedListBoxTest, OrdersByTheDesktopLanguageWithoutRegardToCaseAndKeepsItemData)
 {
-    SortedListBox list;
-    const std::pair<const char *, int> added[] = {{"b", 1}, {"A", 2}, {"a", 3}, {"C", 4}, {"B", 5}};
-    for (const auto &[text, data] : added)
-        list.addItem(QString::fromLatin1(text), data);
-    QStringList texts;
-    std::vector<int> data;
-    for (int i = 0; i < list.count(); ++i) {
-        texts << list.entry(i).text;
-        data.push_back(list.entry(i).itemData);
+    const QLocale before;
+    const struct
+    {
+        QLocale locale;
+        std::vector<const char *> added;
+        std::vector<const char *> sorted;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany),
+         {"coop", "Zucchini", "Äpfel", "Éclair", "co-op", "Coffee", "apfel", "Apfel", "eclair"},
+         {"apfel", "Apfel", "Äpfel", "Coffee", "coop", "co-op", "eclair", "Éclair", "Zucchini"}},
+        {QLocale(QLocale::English, QLocale::UnitedStates), {"b", "A", "a", "C", "B"}, {"A", "a", "b", "B", "C"}},
+        // Swedish puts Ä after Z.
+        {QLocale(QLocale::Swedish, QLocale::Sweden), {"Äpple", "Zebra", "Apa"}, {"Apa", "Zebra", "Äpple"}},
+        // Without a language: the Unicode default order, still blind to case.
+        {QLocale::c(), {"Zucchini", "Äpfel", "apfel"}, {"apfel", "Äpfel", "Zucchini"}},
+    };
+    for (const auto &c : cases) {
+        QLocale::setDefault(c.locale);
+        SortedListBox list;
+        for (std::size_t i = 0; i < c.added.size(); ++i)
+            list.addItem(QString::fromUtf8(c.added[i]), static_cast<qint32>(i));
+        QStringList texts, wanted;
+        for (int row = 0; row < list.count(); ++row) {
+            texts << list.entry(row).text;
+            EXPECT_EQ(QString::fromUtf8(c.added[static_cast<std::size_t>(list.entry(row).itemData)]), texts.last());
+        }
+        for (const char *text : c.sorted)
+            wanted << QString::fromUtf8(text);
+        EXPECT_EQ(texts, wanted) << c.locale.name().toStdString() << ": " << texts.join(' ').toStdString();
     }
-    EXPECT_EQ(texts, (QStringList{"A", "a", "b", "B", "C"}));
-    EXPECT_EQ(data, (std::vector<int>{2, 3, 1, 5, 4}));
-    list.addItem(QStringLiteral("aa"), 6);
-    EXPECT_EQ(list.entry(2).text, QStringLiteral("aa"));
+    QLocale::setDefault(before);
+
+    SortedListBox list;
+    for (const char *text : {"b", "c", "a"})
+        list.addItem(QString::fromLatin1(text));
+    list.addItem(QStringLiteral("aa"));
+    EXPECT_EQ(list.entry(1).text, QStringLiteral("aa"));
+}
+
+TEST_F(PrintCommandsTest, PreviewAsksAsPrintDoesAndShowsTheSameDocument)
+{
+    entry(3, "B");
+    misc("A");
+    print(QStringLiteral("Saturday"));
+    const Lines printed = desktop.takePrinted();
+    EXPECT_EQ(desktop.pageNumbers(), (std::pair<QString, double>{QStringLiteral("Page %1 of %2"), 6}));
+
+    desktop.answerInput(QStringLiteral("Saturday"));
+    previewSelectedList(state);
+    EXPECT_EQ(desktop.prompts()[1], desktop.prompts()[0]);
+    Lines previewed = desktop.takePrinted();
+    previewed.front().size = 0;
+    EXPECT_EQ(previewed, printed);
+    EXPECT_EQ(desktop.documentsPreviewed(), 1);
+    EXPECT_EQ(desktop.documentsEnded(), 1);
 }
 
 TEST_F(PrintCommandsTest, PrintSetupShowsThePrinterDialogAndNothingElse)

@@ -28,6 +28,7 @@ PrivateCups::PrivateCups()
               QFile::encodeName(root) +
               "/jobs'\n"
               "if [ -n \"$6\" ]; then cp \"$6\" \"$out/job-$1.part\"; else cat > \"$out/job-$1.part\"; fi\n"
+              "printf 'copies=%s %s\\n' \"$4\" \"$5\" > \"$out/job-$1.options\"\n"
               "mv \"$out/job-$1.part\" \"$out/job-$1.pdf\"\n");
     QFile::setPermissions(backend, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -90,6 +91,14 @@ QString PrivateCups::waitForJob(int limitMs) const
         QThread::msleep(100);
     } while (!deadline.hasExpired());
     return {};
+}
+
+QString PrivateCups::jobOptions(const QString &job)
+{
+    QFile options(job.chopped(3) + QStringLiteral("options"));
+    if (!options.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(options.readAll()).trimmed();
 }
 
 bool PrivateCups::run(const QString &program, const QStringList &arguments)

@@ -21,6 +21,8 @@ public:
     const QString &failure() const { return failure_; }
     // Waits for the next job to reach the backend; its file, or empty after the time limit.
     QString waitForJob(int limitMs) const;
+    // The job's copies and options as the backend got them: "copies=N name=value ...".
+    static QString jobOptions(const QString &job);
 
 private:
     bool run(const QString &program, const QStringList &arguments);

@@ -92,17 +92,22 @@ void ScriptedDesktop::ScriptedPrinterDialog::showPrinter()
 
 void ScriptedDesktop::RecordingPrinter::printLine(const QString &text)
 {
-    desktop.printed_.push_back({text, -1, bold, size, std::exchange(keepNext, false)});
+    printAtTab(-1, text);
 }
 
 void ScriptedDesktop::RecordingPrinter::printAtTab(int column, const QString &text)
 {
-    desktop.printed_.push_back({text, column, bold, size, std::exchange(keepNext, false)});
+    desktop.printed_.push_back({text, column, bold, size, std::exchange(keepNext, false), continuedHeading});
 }
 
 void ScriptedDesktop::RecordingPrinter::endDoc()
 {
     ++desktop.documentsEnded_;
+}
+
+void ScriptedDesktop::RecordingPrinter::previewDoc()
+{
+    ++desktop.documentsPreviewed_;
 }
 
 bool ScriptedDesktop::ScriptedHelpViewer::showContents(const QString &helpFile)

@@ -39,6 +39,8 @@ public:
         bool bold = false;
         double size = 0;
         bool keptWithNext = false;
+        // What a page begun by this line would start with.
+        QString continuedHeading;
 
         bool operator==(const PrintedLine &) const = default;
     };
@@ -61,6 +63,9 @@ public:
     // The lines printed since the last call.
     std::vector<PrintedLine> takePrinted() { return std::exchange(printed_, {}); }
     int documentsEnded() const { return documentsEnded_; }
+    int documentsPreviewed() const { return documentsPreviewed_; }
+    // The page number line's format and size, as last set.
+    std::pair<QString, double> pageNumbers() const { return pageNumbers_; }
     const std::vector<QString> &helpFilesShown() const { return helpFilesShown_; }
     // The pointer codes set since the last call.
     std::vector<int> takePointerCodes() { return std::exchange(pointerCodes_, {}); }
@@ -115,6 +120,7 @@ private:
         double size = 0;
         bool ready = true;
         bool keepNext = false;
+        QString continuedHeading;
         explicit RecordingPrinter(ScriptedDesktop &d)
             : desktop(d)
         {}
@@ -122,9 +128,12 @@ private:
         void keepWithNext() override { keepNext = true; }
         void setBold(bool b) override { bold = b; }
         void setFontSize(double points) override { size = points; }
+        void setPageNumbers(const QString &format, double points) override { desktop.pageNumbers_ = {format, points}; }
+        void setContinuedHeading(const QString &text) override { continuedHeading = text; }
         void printLine(const QString &text) override;
         void printAtTab(int column, const QString &text) override;
         void endDoc() override;
+        void previewDoc() override;
     };
     struct ScriptedHelpViewer : HelpViewer
     {
@@ -156,6 +165,8 @@ private:
     bool helpResult_ = true;
     std::vector<PrintedLine> printed_;
     int documentsEnded_ = 0;
+    int documentsPreviewed_ = 0;
+    std::pair<QString, double> pageNumbers_;
     std::vector<QString> helpFilesShown_;
     std::vector<int> pointerCodes_;
 

@@ -95,6 +95,7 @@ TEST_F(MainWindowTest, MenusComeInOrderWithTheirStartStates)
         {"mnuRemoveList", "&Remove Listing", true},
         {"mnuSep3", "-", true},
         {"mnuPrintSetup", "Print Set&up...", true},
+        {"mnuPrintPreview", "Print Pre&view", false},
         {"mnuPrint", "&Print...", false},
         {"mnuSep4", "-", true},
         {"mnuExit", "E&xit", true},
@@ -245,6 +246,7 @@ TEST_F(MainWindowTest, DoubleClickOrReturnOnAnEditedItemPutsItOnTheSelectedList)
     EXPECT_EQ(state.lstSelected.entry(0).text, QStringLiteral("Apple"));
     EXPECT_EQ(state.lstSelected.entry(0).itemData, 2);
     EXPECT_TRUE(child<QAction>("mnuPrint")->isEnabled());
+    EXPECT_TRUE(child<QAction>("mnuPrintPreview")->isEnabled());
 
     QTest::keyClick(tree, Qt::Key_Return);
     EXPECT_EQ(state.lstSelected.count(), 2);

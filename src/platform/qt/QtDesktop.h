@@ -37,7 +37,7 @@ private:
     QtInputBox inputBox_{window_};
     QtFileDialog fileDialog_{window_};
     QtPrinterDialog printerDialog_{qprinter_, window_};
-    QtPrinter printer_{qprinter_};
+    QtPrinter printer_{qprinter_, &window_};
     QtHelpViewer helpViewer_;
     QtMousePointer mousePointer_;
     LocalFiles files_;

@@ -1,11 +1,43 @@
 #include "platform/qt/QtPrinter.h"
 
 #include "platform/NumberedError.h"
+#include "platform/qt/PrintPages.h"
 
-#include <QFontMetricsF>
-#include <QGlyphRun>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPrintDialog>
-#include <QTextLayout>
+#include <QPrintEngine>
+#include <QPrintPreviewDialog>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace {
+[[noreturn]] void fail(const QString &description)
+{
+    throw NumberedError(ErrorNumber::PrinterError, description);
+}
+
+// Qt's print dialog hands a typed page list to the spooler as well as to the printer; the pages
+// are chosen here, and the spooler must not choose among them again.
+void keepPageChoiceFromSpooler(QPrinter &printer)
+{
+    if (printer.outputFormat() != QPrinter::NativeFormat)
+        return;
+    // The key under which Qt's CUPS engine keeps the job options it passes to the spooler.
+    constexpr auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    QPrintEngine *engine = printer.printEngine();
+    QStringList options = engine->property(cupsOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
+        if (options[i] == QLatin1String("page-ranges")) {
+            options.remove(i, 2);
+            engine->setProperty(cupsOptions, options);
+            return;
+        }
+    }
+}
+} // namespace
 
 bool QtPrinter::isReady()
 {
@@ -14,22 +46,12 @@ bool QtPrinter::isReady()
     return printer_.outputFormat() == QPrinter::NativeFormat && !printer_.printerName().isEmpty();
 }
 
-void QtPrinter::printLine(const QString &text)
-{
-    print(0, text);
-}
-
-void QtPrinter::printAtTab(int column, const QString &text)
-{
-    print(column * deviceFont().averageCharWidth, text);
-}
-
 void QtPrinter::setBold(bool bold)
 {
     if (font_.bold() == bold)
         return;
     font_.setBold(bold);
-    deviceFont_.reset();
+    fontIndex_ = PrintDocument::none;
 }
 
 void QtPrinter::setFontSize(double points)
@@ -37,114 +59,142 @@ void QtPrinter::setFontSize(double points)
     if (font_.pointSizeF() == points)
         return;
     font_.setPointSizeF(points);
-    deviceFont_.reset();
+    fontIndex_ = PrintDocument::none;
 }
 
-const QtPrinter::DeviceFont &QtPrinter::deviceFont()
+int QtPrinter::indexOf(const QFont &font)
 {
-    if (!deviceFont_) {
-        const QFont font(font_, &printer_);
-        const QFontMetricsF metrics(font, &printer_);
-        deviceFont_ = DeviceFont{font, metrics.lineSpacing(), metrics.averageCharWidth()};
-    }
-    return *deviceFont_;
+    std::vector<QFont> &fonts = document_.fonts;
+    const auto index = static_cast<int>(std::find(fonts.begin(), fonts.end(), font) - fonts.begin());
+    if (index == static_cast<int>(fonts.size()))
+        fonts.push_back(font);
+    return index;
 }
 
-QtPrinter::Block QtPrinter::layOut(double x, const QString &text)
+int QtPrinter::currentFont()
 {
-    const DeviceFont &font = deviceFont();
-    Block block{std::make_unique<QTextLayout>(text, font.font, &printer_), x, font.lineSpacing};
-    const double width = std::max(page_.width() - x, font.averageCharWidth);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    block.layout->setTextOption(option);
-    // Keeps the glyphs shaped for the layout, so that drawing does not shape the text again.
-    block.layout->setCacheEnabled(true);
-    block.layout->beginLayout();
-    for (QTextLine line = block.layout->createLine(); line.isValid(); line = block.layout->createLine()) {
-        line.setLineWidth(width);
-        line.setPosition({});
-    }
-    block.layout->endLayout();
-    return block;
+    if (fontIndex_ == PrintDocument::none)
+        fontIndex_ = indexOf(font_);
+    return fontIndex_;
 }
 
-void QtPrinter::print(double x, const QString &text)
+void QtPrinter::setPageNumbers(const QString &format, double points)
 {
-    if (!painter_)
-        startDocument();
-    Block block = layOut(x, text);
-    if (std::exchange(keepNext_, false)) {
-        kept_ = std::move(block);
+    QFont font;
+    font.setPointSizeF(points);
+    document_.pageNumberFont = indexOf(font);
+    document_.pageNumberFormat = format;
+}
+
+void QtPrinter::setContinuedHeading(const QString &text)
+{
+    continuedHeading_ = PrintDocument::none;
+    if (text.isEmpty())
         return;
-    }
-    if (kept_) {
-        if (y_ > 0 && y_ + std::max(kept_->height(), kept_->lineHeight) + block.lineHeight > page_.height())
-            startPage();
-        place(*kept_);
-        kept_.reset();
-    }
-    place(block);
+    continuedHeading_ = static_cast<int>(document_.continuedHeadings.size());
+    document_.continuedHeadings.push_back({text, 0, currentFont()});
 }
 
-void QtPrinter::place(const Block &block)
+void QtPrinter::printLine(const QString &text)
 {
-    // An empty text has no line to draw but still takes one line's height.
-    const int lines = std::max(block.layout->lineCount(), 1);
-    for (int i = 0; i < lines; ++i) {
-        if (y_ > 0 && y_ + block.lineHeight > page_.height())
-            startPage();
-        if (i < block.layout->lineCount()) {
-            for (const QGlyphRun &run : block.layout->lineAt(i).glyphRuns())
-                painter_->drawGlyphRun(QPointF(block.x, y_), run);
-        }
-        y_ += block.lineHeight;
-    }
+    printAtTab(0, text);
 }
 
-void QtPrinter::startDocument()
+void QtPrinter::printAtTab(int column, const QString &text)
 {
-    painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(&printer_))
-        fail(QStringLiteral("The printer could not start the document."));
-    page_ = printer_.pageRect(QPrinter::DevicePixel);
-    y_ = 0;
+    document_.lines.push_back({text, column, currentFont(), std::exchange(keepNext_, false), continuedHeading_});
 }
 
-void QtPrinter::startPage()
+PrintDocument QtPrinter::takeDocument()
 {
-    if (!printer_.newPage())
-        fail(QStringLiteral("The printer could not start a new page."));
-    y_ = 0;
+    // The document is done with, printed or failed; the next one starts afresh.
+    fontIndex_ = PrintDocument::none;
+    keepNext_ = false;
+    continuedHeading_ = PrintDocument::none;
+    return std::exchange(document_, {});
 }
 
 void QtPrinter::endDoc()
 {
-    if (!painter_)
-        startDocument();
-    if (kept_) {
-        place(*kept_);
-        kept_.reset();
-    }
-    const bool ended = painter_->end();
-    painter_.reset();
-    if (!ended)
-        fail(QStringLiteral("The printer could not finish the document."));
+    print(takeDocument(), printer_, false);
 }
 
-void QtPrinter::fail(const QString &description)
+void QtPrinter::previewDoc()
 {
-    // A failed document is dropped whole; the next print starts a new one.
-    if (painter_ && painter_->isActive())
-        painter_->end();
-    painter_.reset();
-    kept_.reset();
-    keepNext_ = false;
-    throw NumberedError(ErrorNumber::PrinterError, description);
+    const PrintDocument document = takeDocument();
+    QPrintPreviewDialog dialog(&printer_, window_ ? window_->data() : nullptr);
+    std::optional<NumberedError> failure;
+    // The preview draws its pages, and prints them when asked, through this one path; the printer
+    // draws into pictures while it previews.
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *printer) {
+        try {
+            print(document, *printer, printer->paintEngine()->type() == QPaintEngine::Picture);
+        } catch (const NumberedError &error) {
+            failure = error;
+        }
+    });
+    dialog.exec();
+    if (failure)
+        throw *failure;
+}
+
+std::vector<int> QtPrinter::pagesToPrint(const PrintPages &pages, const QPrinter &printer, bool preview)
+{
+    if (preview) {
+        std::vector<int> all(static_cast<std::size_t>(pages.count()));
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
+    const QPageRanges ranges = printer.pageRanges();
+    const bool someOnly = printer.printRange() == QPrinter::PageRange && !ranges.isEmpty();
+    std::vector<int> chosen;
+    for (int page = 0; page < pages.count(); ++page) {
+        if (!someOnly || ranges.contains(page + 1))
+            chosen.push_back(page);
+    }
+    if (chosen.empty()) {
+        fail(QStringLiteral("None of the pages chosen to print (%1) is in the document, which has %2.")
+                 .arg(ranges.toString(),
+                      pages.count() == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages.count())));
+    }
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        std::reverse(chosen.begin(), chosen.end());
+    // A printer that makes copies itself is told how many; for one that cannot, they are printed here.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
+    std::vector<int> sequence;
+    if (printer.collateCopies()) {
+        for (int copy = 0; copy < copies; ++copy)
+            sequence.insert(sequence.end(), chosen.begin(), chosen.end());
+    } else {
+        for (int page : chosen)
+            sequence.insert(sequence.end(), static_cast<std::size_t>(copies), page);
+    }
+    return sequence;
+}
+
+void QtPrinter::print(const PrintDocument &document, QPrinter &printer, bool preview)
+{
+    const PrintPages pages(document, printer);
+    const std::vector<int> sequence = pagesToPrint(pages, printer, preview);
+    if (!preview)
+        keepPageChoiceFromSpooler(printer);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        fail(QStringLiteral("The printer could not start the document."));
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        if (i > 0 && !printer.newPage())
+            fail(QStringLiteral("The printer could not start a new page."));
+        pages.draw(painter, sequence[i]);
+    }
+    if (!painter.end())
+        fail(QStringLiteral("The printer could not finish the document."));
 }
 
 void QtPrinterDialog::showPrinter()
 {
     QPrintDialog dialog(&printer_, window_.data());
+    // This document has no selection and no current page to print.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                      QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
     dialog.exec();
 }

@@ -2,69 +2,52 @@
 
 #include "platform/Printer.h"
 #include "platform/PrinterDialog.h"
+#include "platform/qt/PrintDocument.h"
 
 #include <QFont>
-#include <QPainter>
 #include <QPointer>
 #include <QPrinter>
-#include <QTextLayout>
 #include <QWidget>
 
-#include <memory>
-#include <optional>
+class PrintPages;
 
-// Prints on the QPrinter that the printer dialog set up, within the printer's margins: long texts
-// wrap at their column, a page ends where the next line does not fit, and a line kept with the
-// next one moves to a new page with it.
+// Prints on the QPrinter that the printer dialog set up. The document is kept until it ends, then
+// laid out in pages on the printer it goes to and printed as the printer is set: the chosen pages,
+// in the chosen order, as many copies as asked for (made here where the printer cannot make them).
 class QtPrinter : public Printer
 {
 public:
-    explicit QtPrinter(QPrinter &printer)
+    // The preview opens over window, when there is one.
+    explicit QtPrinter(QPrinter &printer, const QPointer<QWidget> *window = nullptr)
         : printer_(printer)
+        , window_(window)
     {}
     bool isReady() override;
     void keepWithNext() override { keepNext_ = true; }
     void setBold(bool bold) override;
     void setFontSize(double points) override;
+    void setPageNumbers(const QString &format, double points) override;
+    void setContinuedHeading(const QString &text) override;
     void printLine(const QString &text) override;
     void printAtTab(int column, const QString &text) override;
     void endDoc() override;
+    void previewDoc() override;
 
 private:
-    // A text laid out once at its column, in one or more printed lines, and drawn from that layout.
-    struct Block
-    {
-        std::unique_ptr<QTextLayout> layout;
-        double x = 0;
-        double lineHeight = 0;
-        double height() const { return lineHeight * layout->lineCount(); }
-    };
-
-    // The current font at the printer's resolution, with its measures, made once per change of font.
-    struct DeviceFont
-    {
-        QFont font;
-        double lineSpacing = 0;
-        double averageCharWidth = 0;
-    };
-    const DeviceFont &deviceFont();
-
-    void print(double x, const QString &text);
-    Block layOut(double x, const QString &text);
-    void place(const Block &block);
-    void startDocument();
-    void startPage();
-    [[noreturn]] void fail(const QString &description);
+    int indexOf(const QFont &font);
+    int currentFont();
+    PrintDocument takeDocument();
+    // The pages in the order printed on printer, copies included: each page once for a preview.
+    static std::vector<int> pagesToPrint(const PrintPages &pages, const QPrinter &printer, bool preview);
+    static void print(const PrintDocument &document, QPrinter &printer, bool preview);
 
     QPrinter &printer_;
-    std::unique_ptr<QPainter> painter_;
+    const QPointer<QWidget> *window_;
+    PrintDocument document_;
     QFont font_;
-    std::optional<DeviceFont> deviceFont_;
-    // The printable area of the document being printed, in printer pixels.
-    QRectF page_;
-    double y_ = 0;
+    int fontIndex_ = PrintDocument::none;
     bool keepNext_ = false;
-    std::optional<Block> kept_;
+    int continuedHeading_ = PrintDocument::none;
 };
 
 class QtPrinterDialog : public PrinterDialog
