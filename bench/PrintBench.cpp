@@ -8,6 +8,7 @@
 #include "print/PrintCommands.h"
 #include "print/PrintOrder.h"
 
+#include <QCollator>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -108,7 +109,7 @@ std::vector<QString> keys32k(std::vector<ListBox::Entry> &entries)
 }
 
 // Filling the hidden sorted list and reading it in order, against std::sort of the same keys
-// compared the same way.
+// compared the same way, by the desktop's collator at each comparison.
 void sortForPrint(benchmark::State &run)
 {
     std::vector<ListBox::Entry> entries;
@@ -122,9 +123,11 @@ void sortForPrint(benchmark::State &run)
             benchmark::DoNotOptimize(sorted.entry(0));
         },
         [&] {
+            QCollator collator;
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            collator.setIgnorePunctuation(true);
             std::vector<QString> sorted = keys;
-            std::sort(sorted.begin(), sorted.end(),
-                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+            std::sort(sorted.begin(), sorted.end(), collator);
             benchmark::DoNotOptimize(sorted.front());
         });
 }
