@@ -174,9 +174,8 @@ void MainWindow::buildMenus()
     mnuRemoveList_ = addCommand(file, "mnuRemoveList", QStringLiteral("&Remove Listing"), {}, &removeListing);
     separator(file, "mnuSep3");
     addCommand(file, "mnuPrintSetup", QStringLiteral("Print Set&up..."), {}, &printSetup);
-    QAction *preview = addCommand(file, "mnuPrintPreview", QStringLiteral("Print Pre&view"), {}, &previewSelectedList);
+    mnuPrintPreview_ = addCommand(file, "mnuPrintPreview", QStringLiteral("Print Pre&view"), {}, &previewSelectedList);
     mnuPrint_ = addCommand(file, "mnuPrint", QStringLiteral("&Print..."), key("Ctrl+P"), &printSelectedList);
-    connect(mnuPrint_, &QAction::enabledChanged, preview, &QAction::setEnabled);
     separator(file, "mnuSep4");
     // Exit closes the window, so that it takes the same exit path as every other way of closing it.
     QAction *exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
@@ -198,6 +197,8 @@ void MainWindow::buildMenus()
             mnuSaveAs_->setEnabled(enabled);
             break;
         case Command::Print:
+            // The preview shows what Print would print: it is there exactly when Print is.
+            mnuPrintPreview_->setEnabled(enabled);
             mnuPrint_->setEnabled(enabled);
             break;
         case Command::RemoveListing:

@@ -51,5 +51,6 @@ private:
     QAction *mnuSave_ = nullptr;
     QAction *mnuSaveAs_ = nullptr;
     QAction *mnuRemoveList_ = nullptr;
+    QAction *mnuPrintPreview_ = nullptr;
     QAction *mnuPrint_ = nullptr;
 };

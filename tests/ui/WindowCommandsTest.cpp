@@ -192,6 +192,13 @@ TEST(WindowCommandsTest, EveryMenuCommandButtonAndKeyRunsItsOwnCommand)
              p.desktop.answerInput({});
          },
          [](Program &p) { return p.desktop.documentsEnded() == 1; }},
+        {"Print Preview",
+         {menu("mnuPrintPreview")},
+         [](Program &p) {
+             p.edited();
+             p.desktop.answerInput({});
+         },
+         [](Program &p) { return p.desktop.documentsPreviewed() == 1; }},
         {"Exit",
          {menu("mnuExit"), shortcut("Ctrl+Q", Qt::Key_Q, Qt::ControlModifier)},
          [](Program &) {},
