@@ -3,14 +3,23 @@
 #include "app/MainState.h"
 #include "app/UnsavedQuestions.h"
 #include "listing/ListingTree.h"
+#include "store/OpenListing.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 void loadSetup(MainState &state, const QString &programFolder)
 {
     Listing::addTopLevelNode(state.tvListing);
     state.bSaved = true;
     state.helpFile = QDir(programFolder).filePath(QStringLiteral("sx.hlp"));
+    state.desktop.engine().setJetReader(QDir(programFolder).filePath(QStringLiteral("sorvix-jet-reader")));
+}
+
+void openStartupListing(MainState &state, const QStringList &arguments)
+{
+    if (arguments.size() > 1)
+        openListingFile(state, QFileInfo(arguments.at(1)).absoluteFilePath());
 }
 
 bool exitPath(MainState &state)

@@ -27,6 +27,22 @@ NumberedError tableNotFound(const QString &name)
                          QStringLiteral("The database engine cannot find the input table or query '%1'.").arg(name));
 }
 
+NumberedError databaseDamaged(const QString &path)
+{
+    return NumberedError(ErrorNumber::Corrupt,
+                         QStringLiteral("The database '%1' is damaged and cannot be read.").arg(path));
+}
+
+NumberedError tooManyRows(std::size_t maxRows)
+{
+    return NumberedError(ErrorNumber::Overflow, QStringLiteral("The query gives more than %1 rows.").arg(maxRows));
+}
+
+NumberedError fieldNotFound(const QString &field)
+{
+    return NumberedError(ErrorNumber::FieldNotFound, QStringLiteral("Item '%1' not found in this collection.").arg(field));
+}
+
 namespace {
 QString quoted(const QString &identifier)
 {
@@ -57,8 +73,7 @@ NumberedError engineError(sqlite3 *db, int rc, const QString &path)
     case SQLITE_NOTADB:
         return NumberedError(ErrorNumber::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     case SQLITE_CORRUPT:
-        return NumberedError(ErrorNumber::Corrupt,
-                             QStringLiteral("The database '%1' is damaged and cannot be read.").arg(path));
+        return databaseDamaged(path);
     case SQLITE_CANTOPEN:
         return NumberedError(ErrorNumber::CannotOpen, QStringLiteral("The database engine cannot open the file '%1'. "
                                                                      "You may need permission to read or write it.")
@@ -113,12 +128,6 @@ QVariant columnValue(sqlite3_stmt *statement, int column)
 NumberedError overflow()
 {
     return NumberedError(ErrorNumber::Overflow, QStringLiteral("Overflow: a number does not fit its field."));
-}
-
-NumberedError fieldNotFound(const QString &field)
-{
-    return NumberedError(ErrorNumber::FieldNotFound,
-                         QStringLiteral("Item '%1' not found in this collection.").arg(field));
 }
 
 // Field names compare without regard to case, as in SQL; the exact spelling, the usual case, is tried first.
@@ -284,8 +293,7 @@ Snapshot Database::openSnapshot(const QString &query, std::size_t maxRows)
     std::size_t rows = 0;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         if (++rows > maxRows)
-            throw NumberedError(ErrorNumber::Overflow,
-                                QStringLiteral("The query gives more than %1 rows.").arg(maxRows));
+            throw tooManyRows(maxRows);
         for (int i = 0; i < static_cast<int>(columns.size()); ++i)
             cells.push_back(columnValue(statement.get(), i));
     }

@@ -16,6 +16,12 @@ struct sqlite3_stmt;
 class NumberedError;
 // The engine's error for a table or query that the database does not have.
 NumberedError tableNotFound(const QString &name);
+// The engine's error for a file that is a database but cannot be read.
+NumberedError databaseDamaged(const QString &path);
+// The engine's error for a query that gives more rows than the caller takes.
+NumberedError tooManyRows(std::size_t maxRows);
+// The engine's error for a field that the row set does not have.
+NumberedError fieldNotFound(const QString &field);
 
 enum class FieldType
 {
@@ -99,6 +105,7 @@ public:
 
 private:
     friend class Database;
+    friend class JetDatabase;
     Snapshot(DbEngine &engine, std::vector<QString> columns, std::vector<QVariant> cells);
     std::size_t column(const QString &field) const;
 
@@ -164,6 +171,10 @@ public:
 
     Workspace &workspace(int index);
 
+    // The program that reads Jet databases for the engine, installed beside the main program.
+    const QString &jetReader() const { return jetReader_; }
+    void setJetReader(const QString &program) { jetReader_ = program; }
+
     // For trying failures: the engine call with that number from now on fails as the engine fails with
     // that SQLite result code (0: no call fails). A disk error by default; SQLITE_CANTOPEN (14) is what a
     // folder or file without permission gives, which root cannot be made to meet.
@@ -176,6 +187,7 @@ public:
 
 private:
     Workspace workspace_{*this};
+    QString jetReader_;
     int calls_ = 0;
     int failAt_ = 0;
     int failResult_ = diskErrorResult;

@@ -1,6 +1,7 @@
 #include "store/ListingFile.h"
 
 #include "listing/ListingTree.h"
+#include "platform/JetDatabase.h"
 #include "platform/NumberedError.h"
 
 #include <QHash>
@@ -11,6 +12,38 @@ namespace {
 QString categoryKey(qint16 number)
 {
     return QStringLiteral("UK") + QString::number(number);
+}
+
+struct Rows
+{
+    Snapshot categories;
+    Snapshot items;
+};
+
+// Only real tables make a listing; a view or anything else of that name is a foreign file.
+Rows readRows(DbEngine &engine, const QString &path, std::size_t maxRows)
+{
+    Database db = engine.workspace(0).openDatabase(path);
+    for (const QString &table : {categoryTable, itemTable}) {
+        if (!db.hasTable(table))
+            throw tableNotFound(table);
+    }
+    Rows rows{db.openSnapshot(categoryQuery, maxRows), db.openSnapshot(itemQuery, maxRows)};
+    db.close();
+    return rows;
+}
+
+// The Windows program's listing files: the same tables in the same order, read without running a query.
+Rows readJetRows(DbEngine &engine, const QString &path, std::size_t maxRows)
+{
+    JetDatabase db = JetDatabase::open(engine, path, {categoryTable, itemTable}, maxRows);
+    for (const QString &table : {categoryTable, itemTable}) {
+        if (!db.hasTable(table))
+            throw tableNotFound(table);
+    }
+    Rows rows{db.openSnapshot(categoryTable, keyField), db.openSnapshot(itemTable, catField)};
+    db.close();
+    return rows;
 }
 } // namespace
 
@@ -57,19 +90,12 @@ void write(DbEngine &engine, const QString &path, const NodeCollection &tree)
 
 std::optional<Contents> read(DbEngine &engine, const QString &path)
 {
-    Database db = engine.workspace(0).openDatabase(path);
-    // Only real tables make a listing; a view or anything else of that name is a foreign file.
-    for (const QString &table : {categoryTable, itemTable}) {
-        if (!db.hasTable(table))
-            throw tableNotFound(table);
-    }
     const auto maxRows = static_cast<std::size_t>(NodeCollection::MaxCount);
-    Snapshot categoryRows = db.openSnapshot(categoryQuery, maxRows);
-    Snapshot itemRows = db.openSnapshot(itemQuery, maxRows);
+    auto [categoryRows, itemRows] =
+        JetDatabase::isJetFile(path) ? readJetRows(engine, path, maxRows) : readRows(engine, path, maxRows);
     if (!categoryRows.booleanValue(markerField)) {
         itemRows.close();
         categoryRows.close();
-        db.close();
         return std::nullopt;
     }
 
@@ -89,7 +115,6 @@ std::optional<Contents> read(DbEngine &engine, const QString &path)
         contents.items.push_back({itemRows.integerValue(catField), itemRows.textValue(descField)});
     itemRows.close();
     categoryRows.close();
-    db.close();
 
     const std::size_t nodes = 1 + contents.categories.size() + contents.items.size();
     if (nodes > static_cast<std::size_t>(NodeCollection::MaxCount))

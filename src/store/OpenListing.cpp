@@ -26,7 +26,11 @@ void openListing(MainState &state)
     } catch (const NumberedError &) {
         return;
     }
-    const QString chosen = dialog.fileName;
+    openListingFile(state, dialog.fileName);
+}
+
+void openListingFile(MainState &state, const QString &chosen)
+{
 
     BusyPointer busy(state.desktop.mousePointer());
     std::optional<ListingFile::Contents> contents;

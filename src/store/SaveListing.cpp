@@ -2,6 +2,7 @@
 
 #include "app/MainState.h"
 #include "app/Messages.h"
+#include "platform/JetDatabase.h"
 #include "platform/NumberedError.h"
 #include "store/ListingDialogs.h"
 #include "store/ListingFile.h"
@@ -56,6 +57,14 @@ void saved(MainState &state, const QString &path)
     state.commands.apply(CommandEvent::ListingSaved);
 }
 
+bool replaceQuestion(MainState &state, const QString &path)
+{
+    return state.desktop.messageBox().show(QStringLiteral("The file '") + QFileInfo(path).fileName() +
+                                               QStringLiteral("' already exists.  Do you want to replace "
+                                                              "the existing file?"),
+                                           MessageCode::YesNoInformation, Messages::editTitle) == MessageAnswer::Yes;
+}
+
 void reportFailure(MainState &state, const NumberedError &error)
 {
     if (error.number() != ErrorNumber::CancelSelected)
@@ -69,6 +78,9 @@ void saveListing(MainState &state)
         FileDialog &dialog = ListingDialogs::prepareSave(state, QStringLiteral("Sorvix:  Save Listing"));
         dialog.showSave();
         const QString chosen = dialog.fileName;
+        // A Windows program's listing becomes a file of ours only when the person says so.
+        if (JetDatabase::isJetFile(chosen) && !replaceQuestion(state, chosen))
+            return;
         writeListing(state, chosen);
         saved(state, chosen);
     } catch (const NumberedError &error) {
@@ -82,15 +94,9 @@ bool saveListingAs(MainState &state)
         FileDialog &dialog = ListingDialogs::prepareSave(state, QStringLiteral("Sorvix:  Save Listing As..."));
         dialog.showSave();
         const QString chosen = dialog.fileName;
-        if (state.desktop.files().exists(chosen)) {
-            const MessageAnswer replace = state.desktop.messageBox().show(
-                QStringLiteral("The file '") + QFileInfo(chosen).fileName() +
-                    QStringLiteral("' already exists.  Do you want to replace the existing file?"),
-                MessageCode::YesNoInformation, Messages::editTitle);
-            // No keeps the existing file as it is and writes nothing; the person has already said why.
-            if (replace != MessageAnswer::Yes)
-                return false;
-        }
+        // No keeps the existing file as it is and writes nothing; the person has already said why.
+        if (state.desktop.files().exists(chosen) && !replaceQuestion(state, chosen))
+            return false;
         writeListing(state, chosen);
         saved(state, chosen);
         return true;

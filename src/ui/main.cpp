@@ -1,8 +1,10 @@
 #include "app/MainState.h"
+#include "app/Shell.h"
 #include "platform/qt/QtDesktop.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -17,5 +19,7 @@ int main(int argc, char *argv[])
     desktop.setWindow(&window);
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
+    // Once the window is up, so that a message about the file has its window to stand over.
+    QTimer::singleShot(0, &window, [&] { openStartupListing(state, QApplication::arguments()); });
     return QApplication::exec();
 }

@@ -1,0 +1,135 @@
+// sorvix-jet-reader FILE MAXROWS TABLE...: prints the named tables of a Jet database as frames
+// (platform/JetFrames.h), at most MAXROWS + 1 rows each. libmdb is not hardened against damaged
+// files, so the program runs in a child process of its own, with limits set by whoever starts it.
+#include "platform/JetFrames.h"
+
+// mdbtools.h includes glib inside its extern "C" block, which glib's C++ parts do not survive.
+#include <glib.h>
+#include <mdbtools.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace {
+void frame(JetFrames::Kind kind, std::string_view payload = {})
+{
+    const auto size = static_cast<std::uint32_t>(payload.size());
+    const unsigned char header[JetFrames::headerSize] = {
+        static_cast<unsigned char>(kind), static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+        static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
+    std::fwrite(header, 1, sizeof header, stdout);
+    std::fwrite(payload.data(), 1, payload.size(), stdout);
+}
+
+void integerFrame(long long value)
+{
+    char bytes[8];
+    const auto bits = static_cast<unsigned long long>(value);
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<char>(bits >> (8 * i));
+    frame(JetFrames::Integer, std::string_view(bytes, sizeof bytes));
+}
+
+struct CloseHandle
+{
+    void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
+};
+struct FreeTable
+{
+    void operator()(MdbTableDef *table) const { mdb_free_tabledef(table); }
+};
+
+// One value as the engine of the listing files would hand it over: whole numbers as integers,
+// Booleans as -1 and 0, texts as text and long binary data as bytes.
+void valueFrame(const MdbHandle *mdb, const MdbColumn *column, const char *bound)
+{
+    switch (column->col_type) {
+    case MDB_BOOL:
+        integerFrame(std::strcmp(bound, mdb->boolean_true_value) == 0 ? -1 : 0);
+        return;
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+        if (column->cur_value_len == 0)
+            frame(JetFrames::Null);
+        else
+            integerFrame(std::strtoll(bound, nullptr, 10));
+        return;
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+        if (column->cur_value_len == 0)
+            frame(JetFrames::Null);
+        else
+            frame(JetFrames::Real, bound);
+        return;
+    case MDB_BINARY:
+    case MDB_OLE:
+        frame(JetFrames::Bytes, bound);
+        return;
+    default:
+        frame(JetFrames::Text, bound);
+        return;
+    }
+}
+
+MdbCatalogEntry *tableEntry(MdbHandle *mdb, const char *name)
+{
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE && g_ascii_strcasecmp(entry->object_name, name) == 0)
+            return entry;
+    }
+    return nullptr;
+}
+
+// False when the catalog names the table but its definition cannot be read: the file is damaged.
+bool printTable(MdbHandle *mdb, const char *name, unsigned long maxRows)
+{
+    MdbCatalogEntry *entry = tableEntry(mdb, name);
+    if (!entry) {
+        frame(JetFrames::Missing, name);
+        return true;
+    }
+    const std::unique_ptr<MdbTableDef, FreeTable> table(mdb_read_table(entry));
+    if (!table)
+        return false;
+    frame(JetFrames::Table, name);
+    mdb_read_columns(table.get());
+    mdb_rewind_table(table.get());
+    std::vector<std::vector<char>> bound(table->num_cols, std::vector<char>(mdb->bind_size + 1, '\0'));
+    for (unsigned i = 0; i < table->num_cols; ++i) {
+        const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
+        frame(JetFrames::Column, column->name);
+        mdb_bind_column(table.get(), static_cast<int>(i + 1), bound[i].data(), nullptr);
+    }
+    for (unsigned long rows = 0; rows <= maxRows && mdb_fetch_row(table.get()); ++rows) {
+        frame(JetFrames::Row);
+        for (unsigned i = 0; i < table->num_cols; ++i)
+            valueFrame(mdb, static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i)), bound[i].data());
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 3)
+        return 2;
+    const std::unique_ptr<MdbHandle, CloseHandle> mdb(mdb_open(argv[1], MDB_NOFLAGS));
+    // Every Jet database lists at least its own system tables; an empty catalog is an unreadable one.
+    if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE) || mdb->num_catalog == 0)
+        return 1;
+    mdb_set_boolean_fmt_numbers(mdb.get());
+    const unsigned long maxRows = std::strtoul(argv[2], nullptr, 10);
+    for (int i = 3; i < argc; ++i) {
+        if (!printTable(mdb.get(), argv[i], maxRows))
+            return 1;
+    }
+    frame(JetFrames::End);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

@@ -1,0 +1,382 @@
+#include "app/Shell.h"
+#include "platform/ChildProcess.h"
+#include "platform/JetDatabase.h"
+#include "platform/NumberedError.h"
+#include "store/ListingFile.h"
+#include "store/OpenListing.h"
+#include "store/SaveListing.h"
+#include "support/JetListingWriter.h"
+#include "support/ListingFixture.h"
+
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <unistd.h>
+
+using JetListingWriter::CategoryRow;
+using JetListingWriter::ItemRow;
+using JetListing = JetListingWriter::Listing;
+using Prompts = std::vector<ScriptedDesktop::Prompt>;
+
+namespace {
+const QString samples = QStringLiteral(SORVIX_JET_SAMPLES);
+const QString notValid = QStringLiteral("'%1' is not a valid Sorvix database.  Please try again.");
+
+// The processes whose parent is this test program.
+int childCount()
+{
+    int children = 0;
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        QFile stat(processes.next() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // pid (name) state ppid ...: the name may hold spaces, so read from its closing bracket.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == getpid())
+            ++children;
+    }
+    return children;
+}
+
+class JetListingTest : public ListingFixture
+{
+protected:
+    void SetUp() override
+    {
+        desktop.engine().setJetReader(QStringLiteral(SORVIX_JET_READER));
+        Node &fruit = addCategory(QStringLiteral("Fruit"));
+        addItem(fruit, QStringLiteral("Apple"));
+        state.lstSelected.addItem(QStringLiteral("Apple"), 2);
+    }
+
+    QString writeJet(const QString &name, const JetListing &listing)
+    {
+        const QString path = pathOf(name);
+        writeBytes(path, JetListingWriter::jet3(listing));
+        return path;
+    }
+
+    void open(const QString &path)
+    {
+        desktop.chooseFile(path);
+        openListing(state);
+    }
+
+    // What the tree shows: each node's text, picture and parent's number, one line each.
+    std::string shown() const
+    {
+        QStringList nodes;
+        for (int i = 1; i <= state.tvListing.count(); ++i) {
+            const Node &node = state.tvListing.item(i);
+            nodes << QStringLiteral("%1|%2|%3")
+                         .arg(node.text(), node.image())
+                         .arg(node.parent() ? node.parent()->index() : 0);
+        }
+        return nodes.join(QLatin1Char('\n')).toStdString();
+    }
+
+    void expectUntouched()
+    {
+        EXPECT_EQ(shown(), "My List|closed|0\nFruit|closed|1\nApple|leaf|2");
+        EXPECT_EQ(state.lstSelected.count(), 1);
+        EXPECT_FALSE(enabled(Command::Save));
+    }
+
+    static void skipWithoutSamples()
+    {
+        if (!QFileInfo::exists(samples))
+            GTEST_SKIP() << "no Jet samples at " << samples.toStdString();
+    }
+};
+
+JetListing groceries()
+{
+    JetListing listing;
+    listing.categories = {{true, 1, QStringLiteral("Épicerie – €")},
+                          {true, 7, QStringLiteral("Brot")},
+                          {true, 3, QStringLiteral("Früchte")}};
+    listing.items = {{3, QStringLiteral("Pear")},    {7, QStringLiteral("Roggen")}, {3, QStringLiteral("Äpfel")},
+                     {1, QStringLiteral("Candles")}, {42, QStringLiteral("Lost")},  {3, QStringLiteral("Banana")},
+                     {1, QStringLiteral("Matches")}};
+    return listing;
+}
+} // namespace
+
+// The fixtures are read by a reader that is not ours: mdb-json must see exactly the rows written.
+TEST_F(JetListingTest, WrittenListingsReadBackWithMdbJson)
+{
+    JetListing odd;
+    odd.categories = {{true, -32768, QString(255, QChar(u'é'))},
+                      {false, 32767, QStringLiteral("quote \" apostrophe ' cr \r lf \n tab \t")},
+                      {true, 1, QString()}};
+    odd.items = {{-32768, QString(255, QLatin1Char('x'))}, {32767, QStringLiteral("ü – €")}};
+    const struct
+    {
+        const char *name;
+        JetListing listing;
+    } cases[] = {
+        {"groceries", groceries()},
+        {"long texts, extreme keys and control characters", odd},
+        {"300 categories and 2000 items", JetListingWriter::generated(300, 2000)},
+        {"empty Category", JetListing{}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeJet(QStringLiteral("check.mdb"), c.listing);
+        auto rowsOf = [&](const QString &table) {
+            QProcess reader;
+            reader.start(QStringLiteral("mdb-json"), {path, table});
+            EXPECT_TRUE(reader.waitForFinished(30000));
+            EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+            std::vector<QJsonObject> rows;
+            for (const QByteArray &line : reader.readAllStandardOutput().split('\n')) {
+                if (!line.isEmpty())
+                    rows.push_back(QJsonDocument::fromJson(line).object());
+            }
+            return rows;
+        };
+        const std::vector<QJsonObject> categories = rowsOf(QStringLiteral("Category"));
+        ASSERT_EQ(categories.size(), c.listing.categories.size());
+        for (std::size_t i = 0; i < categories.size(); ++i) {
+            const CategoryRow &row = c.listing.categories[i];
+            EXPECT_EQ(categories[i].value(QStringLiteral("SX_Valid_Table")).toInt(),
+                      row.marker.value_or(false) ? 1 : 0);
+            EXPECT_EQ(categories[i].value(QStringLiteral("Key")).toInt(), row.key);
+            EXPECT_EQ(categories[i].value(QStringLiteral("Desc")).toString(), row.desc);
+        }
+        const std::vector<QJsonObject> items = rowsOf(QStringLiteral("Item"));
+        ASSERT_EQ(items.size(), c.listing.items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].value(QStringLiteral("Cat")).toInt(), c.listing.items[i].cat);
+            EXPECT_EQ(items[i].value(QStringLiteral("Desc")).toString(), c.listing.items[i].desc);
+        }
+    }
+}
+
+// Both formats share every step after the file is read: the same rows give the same tree.
+TEST_F(JetListingTest, AJetListingOpensAsTheSameListingInOurFormatWould)
+{
+    const JetListing listing = groceries();
+    const QString jet = writeJet(QStringLiteral("groceries.MDB"), listing);
+    state.commands.apply(CommandEvent::SelectedEntryAdded);
+    open(jet);
+    const std::string fromJet = shown();
+    EXPECT_EQ(fromJet, "Épicerie – €|closed|0\nFrüchte|closed|1\nPear|leaf|2\nÄpfel|leaf|2\nBanana|leaf|2\n"
+                       "Brot|closed|1\nRoggen|leaf|6\nCandles|leaf|1\nMatches|leaf|1\nLost|leaf|1");
+    EXPECT_EQ(state.tvListing.item(2).key(), QStringLiteral("UK3"));
+    EXPECT_EQ(state.tvListing.item(6).key(), QStringLiteral("UK7"));
+    EXPECT_EQ(state.dbName, jet);
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_TRUE(enabled(Command::Save));
+    EXPECT_TRUE(enabled(Command::SaveAs));
+    EXPECT_EQ(state.lstSelected.count(), 0);
+    EXPECT_EQ(desktop.takePointerCodes(), (std::vector<int>{11, 0}));
+
+    // Saved in our format and opened again, it is the same tree.
+    const QString ours = pathOf(QStringLiteral("ours.MDB"));
+    ListingFile::write(desktop.engine(), ours, state.tvListing);
+    open(ours);
+    EXPECT_EQ(shown(), fromJet);
+}
+
+TEST_F(JetListingTest, JetFilesThatAreNoListingGetTheListingMessages)
+{
+    JetListing markerFalse = groceries();
+    markerFalse.categories[0].marker = false;
+    JetListing markerEmpty = groceries();
+    markerEmpty.categories[0].marker = std::nullopt;
+    JetListing noItemTable = groceries();
+    noItemTable.withItemTable = false;
+    // The first row by Key decides, not the first one stored.
+    JetListing markerFalseFirstByKey = groceries();
+    markerFalseFirstByKey.categories.push_back({false, -5, QStringLiteral("first by Key")});
+    const QByteArray good = JetListingWriter::jet3(groceries());
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+        int code;
+    } cases[] = {
+        {"marker False", JetListingWriter::jet3(markerFalse), notValid, 64},
+        {"marker empty", JetListingWriter::jet3(markerEmpty), notValid, 64},
+        {"marker False first by Key", JetListingWriter::jet3(markerFalseFirstByKey), notValid, 64},
+        {"no Item table", JetListingWriter::jet3(noItemTable), notValid, 64},
+        {"empty Category", JetListingWriter::jet3(JetListing{}),
+         QStringLiteral("Error Number:  3021 - No current record."), 48},
+        {"header page only", good.left(2048),
+         QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read."), 48},
+        {"cut in the middle of a page", good.left(2048 * 3 + 100),
+         QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read."), 48},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = pathOf(QStringLiteral("bad%1.MDB").arg(++n));
+        writeBytes(path, c.bytes);
+        desktop.answerMessage();
+        open(path);
+        EXPECT_EQ(desktop.prompts().back(), message(QString(c.text).replace(QStringLiteral("%1"), path), c.code));
+        expectUntouched();
+        EXPECT_EQ(state.dbName, path);
+    }
+}
+
+TEST_F(JetListingTest, TheAccessSamplesAreNoListings)
+{
+    skipWithoutSamples();
+    for (const char *name : {"testV1997.mdb", "testIndexCodesV1997.mdb", "testUnicodeCompV2003.mdb"}) {
+        SCOPED_TRACE(name);
+        const QString path = QDir(samples).filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(JetDatabase::isJetFile(path));
+        desktop.answerMessage();
+        open(path);
+        EXPECT_EQ(desktop.prompts().back(), message(QString(notValid).arg(path), 64));
+        expectUntouched();
+    }
+}
+
+// Texts come out as the file's code page means them, for Jet 3 and for Jet 4's compressed Unicode.
+TEST_F(JetListingTest, TextsAreDecodedAsTheFileMeansThem)
+{
+    skipWithoutSamples();
+    DbEngine &engine = desktop.engine();
+    JetDatabase codes = JetDatabase::open(engine, QDir(samples).filePath(QStringLiteral("testIndexCodesV1997.mdb")),
+                                          {QStringLiteral("Table14")}, 1000);
+    QHash<QString, QString> data;
+    for (Snapshot rows = codes.openSnapshot(QStringLiteral("Table14"), QStringLiteral("name")); !rows.eof();
+         rows.moveNext())
+        data.insert(rows.textValue(QStringLiteral("name")), rows.textValue(QStringLiteral("data")));
+    EXPECT_EQ(data.size(), 256);
+    EXPECT_EQ(data.value(QStringLiteral("row65")), QStringLiteral("aAa"));
+    EXPECT_EQ(data.value(QStringLiteral("row128")), QStringLiteral("a€a"));
+    EXPECT_EQ(data.value(QStringLiteral("row150")), QStringLiteral("a–a"));
+    EXPECT_EQ(data.value(QStringLiteral("row233")), QStringLiteral("aéa"));
+    EXPECT_EQ(data.value(QStringLiteral("row252")), QStringLiteral("aüa"));
+
+    JetDatabase unicode = JetDatabase::open(engine, QDir(samples).filePath(QStringLiteral("testUnicodeCompV2003.mdb")),
+                                            {QStringLiteral("Table")}, 1000);
+    QStringList texts;
+    for (Snapshot rows = unicode.openSnapshot(QStringLiteral("Table"), QStringLiteral("ID")); !rows.eof();
+         rows.moveNext())
+        texts << rows.textValue(QStringLiteral("Unicode"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ääkkösiä"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Мир"))) << texts.join(QLatin1Char('|')).toStdString();
+}
+
+// The Windows program's file is only read: a read-only file opens, and nothing appears beside it.
+TEST_F(JetListingTest, OpeningLeavesTheJetFileAsItWas)
+{
+    const QString path = writeJet(QStringLiteral("old.MDB"), groceries());
+    const QByteArray before = bytesOf(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    open(path);
+    EXPECT_EQ(state.tvListing.count(), 10);
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("old.MDB")});
+}
+
+TEST_F(JetListingTest, SaveAsksBeforeReplacingAJetListing)
+{
+    const QString path = writeJet(QStringLiteral("old.MDB"), groceries());
+    const QByteArray before = bytesOf(path);
+    open(path);
+    const Prompts opened = desktop.prompts();
+    const auto replaceQuestion =
+        message(QStringLiteral("The file 'old.MDB' already exists.  Do you want to replace the existing file?"), 68);
+
+    desktop.chooseFile(path);
+    desktop.answerMessage(MessageAnswer::No);
+    saveListing(state);
+    EXPECT_EQ(desktop.prompts().back(), replaceQuestion);
+    EXPECT_EQ(bytesOf(path), before);
+
+    desktop.chooseFile(path);
+    desktop.answerMessage(MessageAnswer::Yes);
+    saveListing(state);
+    EXPECT_EQ(desktop.prompts().back(), replaceQuestion);
+    EXPECT_FALSE(JetDatabase::isJetFile(path));
+    const std::string saved = shown();
+    open(path);
+    EXPECT_EQ(shown(), saved);
+
+    // Once the file is ours, Save replaces it without asking, as for any listing.
+    const std::size_t asked = desktop.prompts().size();
+    desktop.chooseFile(path);
+    saveListing(state);
+    EXPECT_EQ(desktop.prompts().size(), asked + 1);
+}
+
+TEST_F(JetListingTest, AListingNamedAtStartUpOpensAsOpenWouldOpenIt)
+{
+    const QString path = writeJet(QStringLiteral("start.MDB"), groceries());
+    openStartupListing(state, {QStringLiteral("sorvix"), path});
+    EXPECT_EQ(state.dbName, path);
+    EXPECT_EQ(state.tvListing.item(1).text(), QStringLiteral("Épicerie – €"));
+    EXPECT_TRUE(enabled(Command::Save));
+    EXPECT_TRUE(desktop.prompts().empty());
+
+    openStartupListing(state, {QStringLiteral("sorvix")});
+    EXPECT_EQ(state.dbName, path);
+
+    const QString missing = pathOf(QStringLiteral("gone.MDB"));
+    desktop.answerMessage();
+    openStartupListing(state, {QStringLiteral("sorvix"), missing});
+    EXPECT_EQ(desktop.prompts(),
+              (Prompts{message(QStringLiteral("Error Number:  3024 - Could not find file '%1'.").arg(missing), 48)}));
+    EXPECT_EQ(state.dbName, missing);
+}
+
+// Whatever the reader program does, the command gets the engine's error for a damaged file, in time,
+// and the program is not left with a child.
+TEST_F(JetListingTest, AReaderThatMisbehavesGivesTheDamagedFileError)
+{
+    const QString path = writeJet(QStringLiteral("listing.MDB"), groceries());
+    for (const char *setting : {"MDBOPTS", "MDB_JET3_CHARSET", "MDBICONV"})
+        qputenv(setting, "set");
+    const struct
+    {
+        const char *name;
+        const char *script;
+    } cases[] = {
+        {"crashes", "kill -SEGV $$"},
+        {"fails", "exit 3"},
+        {"spins", "while :; do :; done"},
+        {"sleeps", "exec sleep 60"},
+        {"floods its output", "exec cat /dev/zero"},
+        {"writes garbage", "printf 'T\\005\\000\\000\\000Cat'"},
+        {"stops before the end", "printf 'M\\004\\000\\000\\000Item'"},
+        {"reads its environment",
+         "test -z \"$HOME$MDBOPTS$MDB_JET3_CHARSET$MDBICONV\" || exit 1; printf 'E\\000\\000\\000\\000'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString reader = pathOf(QStringLiteral("reader.sh"));
+        writeBytes(reader, QByteArray("#!/bin/sh\n") + c.script + "\n");
+        QFile::setPermissions(reader, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        desktop.engine().setJetReader(reader);
+        try {
+            JetDatabase::open(desktop.engine(), path, {QStringLiteral("Category")}, 100);
+            EXPECT_STREQ(c.name, "reads its environment");
+        } catch (const NumberedError &error) {
+            EXPECT_EQ(error.number(), ErrorNumber::Corrupt);
+            EXPECT_NE(c.name, std::string("reads its environment"));
+        }
+        EXPECT_EQ(childCount(), 0);
+    }
+    for (const char *setting : {"MDBOPTS", "MDB_JET3_CHARSET", "MDBICONV"})
+        qunsetenv(setting);
+
+    desktop.engine().setJetReader(pathOf(QStringLiteral("no such reader")));
+    desktop.answerMessage();
+    open(path);
+    EXPECT_EQ(
+        desktop.prompts().back(),
+        message(QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read.").arg(path),
+                48));
+    expectUntouched();
+}
