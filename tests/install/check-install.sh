@@ -13,16 +13,31 @@ test -f "$prefix/lib/sorvix/sx.hlp"
 test "$(readlink -f "$prefix/bin/sorvix")" = "$(readlink -f "$prefix/lib/sorvix/sorvix")"
 test -f "$prefix/share/icons/hicolor/32x32/apps/org.sorvix.Sorvix.png"
 test -f "$prefix/share/icons/hicolor/64x64/apps/org.sorvix.Sorvix.png"
-desktop-file-validate "$prefix/share/applications/org.sorvix.Sorvix.desktop"
+entry=$prefix/share/applications/org.sorvix.Sorvix.desktop
+desktop-file-validate "$entry"
+grep -qx 'Exec=sorvix %f' "$entry"
+test -x "$prefix/lib/sorvix/sorvix-jet-reader"
+# A double-click opens a listing of either format: the entry declares the type the desktop gives each.
+declared=$(sed -n 's/^MimeType=//p' "$entry")
+listing=$work/list.MDB
+sqlite3 "$listing" 'CREATE TABLE Category (SX_Valid_Table BOOLEAN, Key SMALLINT, Desc TEXT);'
+listings=("$listing")
+samples=$(dirname "$0")/../../../shared/jet
+[[ -f $samples/testV1997.mdb ]] && listings+=("$samples/testV1997.mdb")
+for file in "${listings[@]}"; do
+    type=$(gio info -a standard::content-type "$file" | sed -n 's/^ *standard::content-type: //p')
+    [[ ";$declared" == *";$type;"* ]] || { echo "$file is $type, which the desktop entry does not declare"; exit 1; }
+done
 appstreamcli validate --no-net --explain "$prefix/share/metainfo/org.sorvix.Sorvix.metainfo.xml" >/dev/null
 
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
 deb=$(ls "$work"/package/sorvix_*.deb)
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/lib/sorvix/sorvix ./usr/lib/sorvix/sx.hlp ./usr/bin/sorvix \
+for file in ./usr/lib/sorvix/sorvix ./usr/lib/sorvix/sorvix-jet-reader ./usr/lib/sorvix/sx.hlp ./usr/bin/sorvix \
     ./usr/share/applications/org.sorvix.Sorvix.desktop ./usr/share/metainfo/org.sorvix.Sorvix.metainfo.xml \
     ./usr/share/icons/hicolor/32x32/apps/org.sorvix.Sorvix.png; do
     grep -q " $file" <<<"$contents" || { echo "missing from the package: $file"; exit 1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6
+dpkg-deb -f "$deb" Depends | grep -q libmdb3
 echo "installed tree and package hold what a desktop needs"
