@@ -7,6 +7,7 @@
 #include <glib.h>
 #include <mdbtools.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +45,20 @@ struct FreeTable
     void operator()(MdbTableDef *table) const { mdb_free_tabledef(table); }
 };
 
+// Whole numbers and short texts are taken straight from the row on its page, decoded by libmdb's own
+// text conversion; everything else goes through libmdb's bound column text.
+bool readsFromPage(const MdbColumn *column)
+{
+    return column->col_type == MDB_BYTE || column->col_type == MDB_INT || column->col_type == MDB_LONGINT ||
+           column->col_type == MDB_TEXT;
+}
+
 // One value as the engine of the listing files would hand it over: whole numbers as integers,
 // Booleans as -1 and 0, texts as text and long binary data as bytes.
-void valueFrame(const MdbHandle *mdb, const MdbColumn *column, const char *bound)
+void valueFrame(MdbHandle *mdb, const MdbColumn *column, const char *bound, std::vector<char> &text)
 {
+    const unsigned char *value = mdb->pg_buf + column->cur_value_start;
+    const bool null = column->cur_value_len == 0;
     switch (column->col_type) {
     case MDB_BOOL:
         integerFrame(std::strcmp(bound, mdb->boolean_true_value) == 0 ? -1 : 0);
@@ -55,14 +66,30 @@ void valueFrame(const MdbHandle *mdb, const MdbColumn *column, const char *bound
     case MDB_BYTE:
     case MDB_INT:
     case MDB_LONGINT:
-        if (column->cur_value_len == 0)
+        if (null || column->cur_value_len != column->col_size || column->cur_value_start < 0 ||
+            column->cur_value_start + column->cur_value_len > mdb->fmt->pg_size)
             frame(JetFrames::Null);
+        else if (column->col_type == MDB_BYTE)
+            integerFrame(value[0]);
+        else if (column->col_type == MDB_INT)
+            integerFrame(static_cast<std::int16_t>(mdb_get_int16(mdb->pg_buf, column->cur_value_start)));
         else
-            integerFrame(std::strtoll(bound, nullptr, 10));
+            integerFrame(static_cast<std::int32_t>(mdb_get_int32(mdb->pg_buf, column->cur_value_start)));
         return;
+    case MDB_TEXT: {
+        if (null || column->cur_value_start < 0 ||
+            column->cur_value_start + column->cur_value_len > mdb->fmt->pg_size) {
+            frame(JetFrames::Text);
+            return;
+        }
+        const int size = mdb_unicode2ascii(mdb, reinterpret_cast<const char *>(value),
+                                           static_cast<std::size_t>(column->cur_value_len), text.data(), text.size());
+        frame(JetFrames::Text, std::string_view(text.data(), static_cast<std::size_t>(std::max(size, 0))));
+        return;
+    }
     case MDB_FLOAT:
     case MDB_DOUBLE:
-        if (column->cur_value_len == 0)
+        if (null)
             frame(JetFrames::Null);
         else
             frame(JetFrames::Real, bound);
@@ -105,12 +132,16 @@ bool printTable(MdbHandle *mdb, const char *name, unsigned long maxRows)
     for (unsigned i = 0; i < table->num_cols; ++i) {
         const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
         frame(JetFrames::Column, column->name);
-        mdb_bind_column(table.get(), static_cast<int>(i + 1), bound[i].data(), nullptr);
+        if (!readsFromPage(column))
+            mdb_bind_column(table.get(), static_cast<int>(i + 1), bound[i].data(), nullptr);
     }
+    // A text of 255 characters takes up to 3 bytes each in UTF-8.
+    std::vector<char> text(4 * 256);
     for (unsigned long rows = 0; rows <= maxRows && mdb_fetch_row(table.get()); ++rows) {
         frame(JetFrames::Row);
         for (unsigned i = 0; i < table->num_cols; ++i)
-            valueFrame(mdb, static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i)), bound[i].data());
+            valueFrame(mdb, static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i)), bound[i].data(),
+                       text);
     }
     return true;
 }
@@ -120,6 +151,8 @@ int main(int argc, char *argv[])
 {
     if (argc < 3)
         return 2;
+    static char output[1 << 16];
+    std::setvbuf(stdout, output, _IOFBF, sizeof output);
     const std::unique_ptr<MdbHandle, CloseHandle> mdb(mdb_open(argv[1], MDB_NOFLAGS));
     // Every Jet database lists at least its own system tables; an empty catalog is an unreadable one.
     if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE) || mdb->num_catalog == 0)

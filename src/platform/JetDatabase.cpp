@@ -74,7 +74,7 @@ void JetDatabase::parse(const QByteArray &output, std::size_t maxRows)
         at += JetFrames::headerSize;
         if (size > static_cast<quint32>(output.size() - at))
             break;
-        const QByteArray payload = output.mid(at, size);
+        const char *payload = output.constData() + at;
         at += size;
         const bool value = kind == JetFrames::Null || kind == JetFrames::Integer || kind == JetFrames::Real ||
                            kind == JetFrames::Text || kind == JetFrames::Bytes;
@@ -82,7 +82,7 @@ void JetDatabase::parse(const QByteArray &output, std::size_t maxRows)
             break;
         switch (kind) {
         case JetFrames::Table:
-            table = &tables_[QString::fromUtf8(payload).toLower()];
+            table = &tables_[QString::fromUtf8(payload, size).toLower()];
             rows = 0;
             continue;
         case JetFrames::Missing:
@@ -91,7 +91,7 @@ void JetDatabase::parse(const QByteArray &output, std::size_t maxRows)
         case JetFrames::Column:
             if (!table || rows > 0)
                 break;
-            table->columns.push_back(QString::fromUtf8(payload));
+            table->columns.push_back(QString::fromUtf8(payload, size));
             continue;
         case JetFrames::Row:
             if (!table || table->columns.empty())
@@ -105,14 +105,14 @@ void JetDatabase::parse(const QByteArray &output, std::size_t maxRows)
             --valuesDue;
             continue;
         case JetFrames::Integer:
-            if (size != 8)
+            if (size != sizeof(qint64))
                 break;
-            table->cells.emplace_back(QVariant::fromValue(qFromLittleEndian<qint64>(payload.constData())));
+            table->cells.emplace_back(QVariant::fromValue(qFromLittleEndian<qint64>(payload)));
             --valuesDue;
             continue;
         case JetFrames::Real: {
             bool ok = false;
-            const double number = payload.toDouble(&ok);
+            const double number = QByteArrayView(payload, size).toDouble(&ok);
             if (!ok)
                 break;
             table->cells.emplace_back(number);
@@ -120,11 +120,11 @@ void JetDatabase::parse(const QByteArray &output, std::size_t maxRows)
             continue;
         }
         case JetFrames::Text:
-            table->cells.emplace_back(QString::fromUtf8(payload));
+            table->cells.emplace_back(QString::fromUtf8(payload, size));
             --valuesDue;
             continue;
         case JetFrames::Bytes:
-            table->cells.emplace_back(payload);
+            table->cells.emplace_back(QByteArray(payload, size));
             --valuesDue;
             continue;
         case JetFrames::End:
@@ -145,13 +145,13 @@ bool JetDatabase::hasTable(const QString &name) const
     return tables_.contains(name.toLower());
 }
 
-Snapshot JetDatabase::openSnapshot(const QString &table, const QString &orderBy) const
+Snapshot JetDatabase::openSnapshot(const QString &table, const QString &orderBy)
 {
     engine_.call();
-    const auto found = tables_.constFind(table.toLower());
-    if (found == tables_.constEnd())
+    const auto found = tables_.find(table.toLower());
+    if (found == tables_.end())
         throw tableNotFound(table);
-    const TableRows &rows = *found;
+    TableRows &rows = *found;
     const auto key = std::find_if(rows.columns.begin(), rows.columns.end(),
                                   [&](const QString &name) { return name.compare(orderBy, Qt::CaseInsensitive) == 0; });
     if (key == rows.columns.end())
@@ -160,15 +160,29 @@ Snapshot JetDatabase::openSnapshot(const QString &table, const QString &orderBy)
     const std::size_t keyColumn = static_cast<std::size_t>(key - rows.columns.begin());
     std::vector<std::size_t> order(rows.cells.size() / width);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return lessThan(rows.cells[a * width + keyColumn], rows.cells[b * width + keyColumn]);
-    });
+    auto keyOf = [&](std::size_t row) -> const QVariant & { return rows.cells[row * width + keyColumn]; };
+    // The usual key column holds whole numbers only, which sort without going through QVariant.
+    const bool numbers = std::all_of(order.begin(), order.end(),
+                                     [&](std::size_t row) { return keyOf(row).typeId() == QMetaType::LongLong; });
+    if (numbers) {
+        std::vector<qint64> keys(order.size());
+        for (std::size_t row : order)
+            keys[row] = keyOf(row).toLongLong();
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    } else {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return lessThan(keyOf(a), keyOf(b)); });
+    }
     std::vector<QVariant> cells;
     cells.reserve(rows.cells.size());
-    for (std::size_t row : order)
-        cells.insert(cells.end(), rows.cells.begin() + static_cast<std::ptrdiff_t>(row * width),
-                     rows.cells.begin() + static_cast<std::ptrdiff_t>((row + 1) * width));
-    return Snapshot(engine_, rows.columns, std::move(cells));
+    for (std::size_t row : order) {
+        const auto first = rows.cells.begin() + static_cast<std::ptrdiff_t>(row * width);
+        cells.insert(cells.end(), std::make_move_iterator(first),
+                     std::make_move_iterator(first + static_cast<std::ptrdiff_t>(width)));
+    }
+    Snapshot snapshot(engine_, std::move(rows.columns), std::move(cells));
+    tables_.erase(found);
+    return snapshot;
 }
 
 void JetDatabase::close()

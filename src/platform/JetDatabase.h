@@ -20,7 +20,8 @@ public:
 
     bool hasTable(const QString &name) const;
     // The table's rows ordered by one of its columns; rows of equal value keep their stored order.
-    Snapshot openSnapshot(const QString &table, const QString &orderBy) const;
+    // The rows move into the snapshot: each table is taken once.
+    Snapshot openSnapshot(const QString &table, const QString &orderBy);
     void close();
 
 private:
