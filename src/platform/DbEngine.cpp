@@ -40,7 +40,8 @@ NumberedError tooManyRows(std::size_t maxRows)
 
 NumberedError fieldNotFound(const QString &field)
 {
-    return NumberedError(ErrorNumber::FieldNotFound, QStringLiteral("Item '%1' not found in this collection.").arg(field));
+    return NumberedError(ErrorNumber::FieldNotFound,
+                         QStringLiteral("Item '%1' not found in this collection.").arg(field));
 }
 
 namespace {

@@ -48,8 +48,8 @@ protected:
     void SetUp() override
     {
         desktop.engine().setJetReader(QStringLiteral(SORVIX_JET_READER));
-        Node &fruit = addCategory(QStringLiteral("Fruit"));
-        addItem(fruit, QStringLiteral("Apple"));
+        Node &fruit = categoryNode(QStringLiteral("Fruit"));
+        itemNode(fruit, QStringLiteral("Apple"));
         state.lstSelected.addItem(QStringLiteral("Apple"), 2);
     }
 
@@ -222,7 +222,7 @@ TEST_F(JetListingTest, JetFilesThatAreNoListingGetTheListingMessages)
         open(path);
         EXPECT_EQ(desktop.prompts().back(), message(QString(c.text).replace(QStringLiteral("%1"), path), c.code));
         expectUntouched();
-        EXPECT_EQ(state.dbName, path);
+        EXPECT_TRUE(state.dbName.isEmpty());
     }
 }
 
@@ -328,7 +328,8 @@ TEST_F(JetListingTest, AListingNamedAtStartUpOpensAsOpenWouldOpenIt)
     openStartupListing(state, {QStringLiteral("sorvix"), missing});
     EXPECT_EQ(desktop.prompts(),
               (Prompts{message(QStringLiteral("Error Number:  3024 - Could not find file '%1'.").arg(missing), 48)}));
-    EXPECT_EQ(state.dbName, missing);
+    // As after Open: a listing that could not be read does not become the current one.
+    EXPECT_EQ(state.dbName, path);
 }
 
 // Whatever the reader program does, the command gets the engine's error for a damaged file, in time,
