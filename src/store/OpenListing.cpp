@@ -31,7 +31,6 @@ void openListing(MainState &state)
 
 void openListingFile(MainState &state, const QString &chosen)
 {
-
     BusyPointer busy(state.desktop.mousePointer());
     std::optional<ListingFile::Contents> contents;
     try {
