@@ -1,13 +1,24 @@
 #include "platform/DbEngine.h"
 
 #include "platform/NumberedError.h"
+#include "platform/TextLimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+#include <numeric>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace Sqlite {
 void CloseConnection::operator()(sqlite3 *db) const
@@ -44,6 +55,17 @@ NumberedError fieldNotFound(const QString &field)
                          QStringLiteral("Item '%1' not found in this collection.").arg(field));
 }
 
+NumberedError outOfMemory()
+{
+    return NumberedError(ErrorNumber::OutOfMemory, QStringLiteral("Out of memory."));
+}
+
+NumberedError textTooLong()
+{
+    return NumberedError(ErrorNumber::FieldTooSmall,
+                         QStringLiteral("A text is longer than the %1 characters a field holds.").arg(MaxTextLength));
+}
+
 namespace {
 QString quoted(const QString &identifier)
 {
@@ -70,10 +92,25 @@ NumberedError engineError(sqlite3 *db, int rc, const QString &path)
 {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     static const QString noSuchTable = QStringLiteral("no such table: ");
+    static const QString noSuchColumn = QStringLiteral("no such column: ");
+    static const QString badSchema = QStringLiteral("malformed database schema");
     switch (rc & 0xff) {
+    case SQLITE_NOMEM:
+        return outOfMemory();
+    case SQLITE_INTERRUPT:
+        return NumberedError(
+            ErrorNumber::ResourceExceeded,
+            QStringLiteral("Reading '%1' takes longer than %2 seconds; it is not a file this program "
+                           "can read.")
+                .arg(path, QString::number(std::chrono::duration<double>(DbEngine::ReadTime).count())));
     case SQLITE_NOTADB:
         return NumberedError(ErrorNumber::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     case SQLITE_CORRUPT:
+        // A table definition past the engine's limits is foreign, not damaged.
+        if (message.startsWith(badSchema) && message.contains(QStringLiteral(" - too ")))
+            return NumberedError(ErrorNumber::NotADatabase,
+                                 QStringLiteral("The database '%1' has a table beyond what a listing can hold (%2).")
+                                     .arg(path, message.section(QStringLiteral(" - "), 1)));
         return databaseDamaged(path);
     case SQLITE_CANTOPEN:
         return NumberedError(ErrorNumber::CannotOpen, QStringLiteral("The database engine cannot open the file '%1'. "
@@ -90,15 +127,22 @@ NumberedError engineError(sqlite3 *db, int rc, const QString &path)
     case SQLITE_LOCKED:
         return NumberedError(ErrorNumber::Locked, QStringLiteral("Could not lock file '%1'.").arg(path));
     case SQLITE_TOOBIG:
-        return NumberedError(ErrorNumber::EngineError, QStringLiteral("A text is too long for the database."));
+        return textTooLong();
     case SQLITE_ERROR:
         if (message.startsWith(noSuchTable))
             return tableNotFound(message.mid(noSuchTable.size()));
+        if (message == QLatin1String("unsupported file format"))
+            return engineError(db, SQLITE_NOTADB, path);
+        if (message.startsWith(noSuchColumn))
+            return NumberedError(
+                ErrorNumber::FieldNotFound,
+                QStringLiteral("Item '%1' not found in this collection.").arg(message.mid(noSuchColumn.size())));
         break;
     default:
         break;
     }
-    return NumberedError(ErrorNumber::EngineError, QStringLiteral("Database engine error %1: %2").arg(rc).arg(message));
+    return NumberedError(ErrorNumber::EngineError,
+                         QStringLiteral("Database engine error %1: %2").arg(QString::number(rc), message));
 }
 
 void check(sqlite3 *db, int rc, const QString &path)
@@ -150,6 +194,183 @@ NumberedError typeMismatch(const QString &field)
 {
     return NumberedError(ErrorNumber::TypeMismatch, QStringLiteral("Data type mismatch in field '%1'.").arg(field));
 }
+
+// A file-system failure on a database file, said the way the person can act on it.
+NumberedError fileSystemError(const QString &path, int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        if (!QFileInfo(path).absoluteDir().exists())
+            return NumberedError(ErrorNumber::PathNotFound,
+                                 QStringLiteral("'%1' isn't a valid path: the folder does not exist.").arg(path));
+        return NumberedError(ErrorNumber::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    case EACCES:
+    case EPERM:
+        return engineError(nullptr, SQLITE_CANTOPEN, path);
+    case EROFS:
+        return NumberedError(ErrorNumber::ReadOnly,
+                             QStringLiteral("Cannot write '%1': the disk or folder is read-only.").arg(path));
+    case ENOSPC:
+    case EDQUOT: {
+        struct statvfs disk = {};
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        if (::statvfs(folder.constData(), &disk) == 0 && disk.f_favail == 0 && disk.f_files > 0)
+            return NumberedError(ErrorNumber::DiskFull,
+                                 QStringLiteral("Not enough space on disk: it has no room for another file."));
+        return NumberedError(ErrorNumber::DiskFull, QStringLiteral("Not enough space on disk."));
+    }
+    case ENOMEM:
+        return outOfMemory();
+    default:
+        return NumberedError(ErrorNumber::CannotOpen,
+                             QStringLiteral("The database engine cannot open the file '%1' (%2).")
+                                 .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+}
+
+// What a path that is not a regular file is, for the message that says so.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+NumberedError notAFile(const QString &path, mode_t mode)
+{
+    return NumberedError(
+        ErrorNumber::CannotOpen,
+        QStringLiteral("The database engine cannot open '%1': it is %2, not a file.").arg(path, kindOf(mode)));
+}
+
+// Opens a file for reading without ever blocking on it: a named pipe or a device gives its error at once.
+FileHandle openRegularFile(const QString &path, struct stat &status)
+{
+    FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen())
+        throw fileSystemError(path, errno);
+    if (::fstat(file.get(), &status) != 0)
+        throw fileSystemError(path, errno);
+    if (!S_ISREG(status.st_mode))
+        throw notAFile(path, status.st_mode);
+    return file;
+}
+
+// Reads up to size bytes; fewer when the file has shrunk since it was measured.
+qint64 readFully(int fd, char *into, qint64 size, const QString &path)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, into + done, static_cast<size_t>(std::min<qint64>(size - done, 1 << 20)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw NumberedError(ErrorNumber::DiskError, QStringLiteral("Disk or network error reading '%1' (%2).")
+                                                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+// A change another program left beside the database (a hot rollback journal or a write-ahead log with
+// frames) means the file alone is not the database: it is refused rather than read half-done.
+void refuseUnfinishedChanges(const QString &path)
+{
+    const auto leftBeside = [&](const QString &suffix, const QByteArray &start) {
+        struct stat status = {};
+        FileHandle file(::open(QFile::encodeName(path + suffix).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
+            return false;
+        if (start.isEmpty())
+            return true;
+        QByteArray head(start.size(), '\0');
+        return readFully(file.get(), head.data(), head.size(), path) == head.size() && head == start;
+    };
+    static const QByteArray journalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    if (leftBeside(QStringLiteral("-journal"), journalMagic))
+        throw NumberedError(ErrorNumber::Locked,
+                            QStringLiteral("The database '%1' was left half-written: its '-journal' file holds a "
+                                           "change that the program writing it did not finish.")
+                                .arg(path));
+    if (leftBeside(QStringLiteral("-wal"), {}))
+        throw NumberedError(ErrorNumber::Locked,
+                            QStringLiteral("The database '%1' is open in another program or was not "
+                                           "closed properly: its '-wal' file holds changes.")
+                                .arg(path));
+}
+
+// Limits on what one statement, value or table definition of a foreign file may make the engine do.
+struct Limit
+{
+    int id;
+    int value;
+};
+constexpr Limit readLimits[] = {
+    // The longest text in UTF-8, with room for the rest of its row.
+    {SQLITE_LIMIT_LENGTH, 3 * MaxTextLength + 1024},
+    {SQLITE_LIMIT_SQL_LENGTH, 100000},
+    // A listing's tables have three and two; the room is for a column another tool adds.
+    {SQLITE_LIMIT_COLUMN, 16},
+    {SQLITE_LIMIT_EXPR_DEPTH, 100},
+    {SQLITE_LIMIT_COMPOUND_SELECT, 4},
+    {SQLITE_LIMIT_VDBE_OP, 100000},
+    {SQLITE_LIMIT_FUNCTION_ARG, 8},
+    {SQLITE_LIMIT_ATTACHED, 0},
+    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100},
+    {SQLITE_LIMIT_VARIABLE_NUMBER, 16},
+    {SQLITE_LIMIT_TRIGGER_DEPTH, 1},
+    {SQLITE_LIMIT_WORKER_THREADS, 0},
+};
+
+struct Setting
+{
+    int op;
+    int value;
+    const char *name;
+};
+// A listing may come from anyone: no schema tricks, no extensions, no triggers or views.
+constexpr Setting safetySettings[] = {
+    {SQLITE_DBCONFIG_DEFENSIVE, 1, "defensive"},
+    {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, "trusted schema"},
+    {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, "load extension"},
+    {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, "triggers"},
+    {SQLITE_DBCONFIG_ENABLE_VIEW, 0, "views"},
+};
+
+// Sets every limit and safety setting and reads each back: one the engine does not take is a failure,
+// never a protection silently missing.
+void guard(sqlite3 *db, bool refuse)
+{
+    for (const Limit &limit : readLimits) {
+        sqlite3_limit(db, limit.id, limit.value);
+        if (sqlite3_limit(db, limit.id, -1) != limit.value)
+            throw NumberedError(ErrorNumber::EngineError,
+                                QStringLiteral("The database engine refused the limit %1.").arg(limit.id));
+    }
+    for (const Setting &setting : safetySettings) {
+        int now = -1;
+        const int rc = refuse ? SQLITE_ERROR : sqlite3_db_config(db, setting.op, setting.value, &now);
+        if (rc != SQLITE_OK || now != setting.value)
+            throw NumberedError(ErrorNumber::EngineError,
+                                QStringLiteral("The database engine refused the safety setting "
+                                               "'%1'.")
+                                    .arg(QLatin1String(setting.name)));
+    }
+}
+
+int pastDeadline(void *budget)
+{
+    return std::chrono::steady_clock::now() > static_cast<Database::ReadBudget *>(budget)->deadline ? 1 : 0;
+}
 } // namespace
 
 // --- DbEngine and Workspace
@@ -179,14 +400,21 @@ void DbEngine::call(const QString &path)
 Database Workspace::createDatabase(const QString &path)
 {
     engine_.call(path);
-    if (QFileInfo::exists(path))
-        throw NumberedError(ErrorNumber::AlreadyExists, QStringLiteral("Database '%1' already exists.").arg(path));
+    const QByteArray name = QFile::encodeName(path);
+    // Made here, at once and only if new, so that the file is locked before anyone else can see it.
+    FileHandle lock(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!lock.isOpen()) {
+        if (errno == EEXIST)
+            throw NumberedError(ErrorNumber::AlreadyExists, QStringLiteral("Database '%1' already exists.").arg(path));
+        throw fileSystemError(path, errno);
+    }
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
+        throw fileSystemError(path, errno);
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     Sqlite::Connection db(raw);
     check(db.get(), rc, path);
-    Database database(engine_, path, std::move(db));
+    Database database(engine_, path, std::move(db), std::move(lock));
     // The file is new and replaces nothing until it is complete, so its journal can stay in memory;
     // the commit still goes to disk before the file is put in place.
     database.execute("PRAGMA journal_mode=MEMORY");
@@ -197,31 +425,80 @@ Database Workspace::createDatabase(const QString &path)
 Database Workspace::openDatabase(const QString &path)
 {
     engine_.call(path);
-    const QFileInfo file(path);
-    if (!file.exists())
-        throw NumberedError(ErrorNumber::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
-    if (file.isDir())
-        throw engineError(nullptr, SQLITE_CANTOPEN, path);
+    auto budget = std::make_unique<Database::ReadBudget>(
+        Database::ReadBudget{0, std::chrono::steady_clock::now() + DbEngine::ReadTime});
+    struct stat status = {};
+    const FileHandle file = openRegularFile(path, status);
+    if (status.st_size > DbEngine::MaxFileBytes)
+        throw NumberedError(ErrorNumber::ResourceExceeded,
+                            QStringLiteral("'%1' is larger than %2 MB, more than any "
+                                           "listing holds.")
+                                .arg(path, QString::number(DbEngine::MaxFileBytes >> 20)));
+    refuseUnfinishedChanges(path);
+
+    const auto size = static_cast<sqlite3_int64>(status.st_size);
+    auto *bytes =
+        static_cast<unsigned char *>(sqlite3_malloc64(static_cast<sqlite3_uint64>(std::max<qint64>(size, 1))));
+    if (!bytes)
+        throw outOfMemory();
+    std::unique_ptr<unsigned char, decltype(&sqlite3_free)> owned(bytes, &sqlite3_free);
+    const qint64 read = readFully(file.get(), reinterpret_cast<char *>(bytes), size, path);
+    // The file is read as it is on disk; its log, if any, stays unused (a log with changes is refused above).
+    constexpr int writeVersion = 18, readVersion = 19, walVersion = 2, rollbackVersion = 1;
+    if (read > readVersion && bytes[writeVersion] == walVersion && bytes[readVersion] == walVersion)
+        bytes[writeVersion] = bytes[readVersion] = rollbackVersion;
+    // Each unit of text a file gives takes at least one byte of it; more means the rows are made up.
+    budget->textUnits = read;
+
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
     Sqlite::Connection db(raw);
     check(db.get(), rc, path);
-    // A listing may come from anyone: no schema tricks, no extensions, no writes to it.
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    return Database(engine_, path, std::move(db));
+    guard(db.get(), engine_.refusesSafetySettings());
+    sqlite3_progress_handler(db.get(), 1000, pastDeadline, budget.get());
+    check(db.get(),
+          sqlite3_deserialize(db.get(), "main", owned.release(), read, read,
+                              SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY),
+          path);
+    return Database(engine_, path, std::move(db), {}, std::move(budget));
 }
 
 // --- Database
 
-Database::Database(DbEngine &engine, QString path, Sqlite::Connection db)
+Database::Database(DbEngine &engine, QString path, Sqlite::Connection db, FileHandle lock,
+                   std::unique_ptr<ReadBudget> budget)
     : engine_(engine)
     , path_(std::move(path))
+    , lock_(std::move(lock))
+    , budget_(std::move(budget))
     , db_(std::move(db))
 {}
+
+void Database::bindText(sqlite3_stmt *statement, int parameter, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    check(db_.get(),
+          sqlite3_bind_text64(statement, parameter, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                              SQLITE_TRANSIENT, SQLITE_UTF8),
+          path_);
+}
+
+void Database::spend(const QVariant &cell)
+{
+    if (!budget_)
+        return;
+    if (cell.typeId() == QMetaType::QString)
+        budget_->textUnits -= cell.toString().size();
+    else if (cell.typeId() == QMetaType::QByteArray)
+        budget_->textUnits -= cell.toByteArray().size();
+    if (budget_->textUnits < 0)
+        throw NumberedError(ErrorNumber::ResourceExceeded,
+                            QStringLiteral("The rows of '%1' give more text than the file holds; it is not a file this "
+                                           "program can read.")
+                                .arg(path_));
+    if (pastDeadline(budget_.get()))
+        throw engineError(nullptr, SQLITE_INTERRUPT, path_);
+}
 
 void Database::execute(const char *sql)
 {
@@ -258,8 +535,7 @@ TableRecordset Database::openTable(const QString &name)
     engine_.call();
     // The table's own definition names the fields and their types.
     Sqlite::Statement info = prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"));
-    const QByteArray tableName = name.toUtf8();
-    sqlite3_bind_text(info.get(), 1, tableName.constData(), static_cast<int>(tableName.size()), SQLITE_TRANSIENT);
+    bindText(info.get(), 1, name);
     TableDef table(name);
     QStringList columns, parameters;
     int rc;
@@ -295,8 +571,10 @@ Snapshot Database::openSnapshot(const QString &query, std::size_t maxRows)
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         if (++rows > maxRows)
             throw tooManyRows(maxRows);
-        for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+        for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
             cells.push_back(columnValue(statement.get(), i));
+            spend(cells.back());
+        }
     }
     check(db_.get(), rc, path_);
     return Snapshot(engine_, std::move(columns), std::move(cells));
@@ -305,13 +583,22 @@ Snapshot Database::openSnapshot(const QString &query, std::size_t maxRows)
 bool Database::hasTable(const QString &name)
 {
     engine_.call();
-    Sqlite::Statement query =
-        prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
-    const QByteArray tableName = name.toUtf8();
-    sqlite3_bind_text(query.get(), 1, tableName.constData(), static_cast<int>(tableName.size()), SQLITE_TRANSIENT);
+    Sqlite::Statement query = prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
+                                                     "name = ?1 COLLATE NOCASE AND sql NOT LIKE 'CREATE VIRTUAL%'"));
+    bindText(query.get(), 1, name);
     const int rc = sqlite3_step(query.get());
     check(db_.get(), rc, path_);
     return rc == SQLITE_ROW && sqlite3_column_int(query.get(), 0) > 0;
+}
+
+bool Database::hasOnlyStoredColumns(const QString &table)
+{
+    engine_.call();
+    Sqlite::Statement query = prepare(QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden <> 0"));
+    bindText(query.get(), 1, table);
+    const int rc = sqlite3_step(query.get());
+    check(db_.get(), rc, path_);
+    return rc == SQLITE_ROW && sqlite3_column_int(query.get(), 0) == 0;
 }
 
 void Database::beginTrans()
@@ -386,7 +673,7 @@ void TableRecordset::update()
     if (!editing_)
         throw NumberedError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
     sqlite3_stmt *insert = insert_.get();
-    sqlite3_reset(insert);
+    check(db_, sqlite3_reset(insert), {});
     for (std::size_t i = 0; i < values_.size(); ++i) {
         const QVariant &value = values_[i];
         const int parameter = static_cast<int>(i) + 1;
@@ -442,6 +729,73 @@ QVariant Snapshot::value(const QString &field) const
     if (eof())
         throw NumberedError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
     return cells_[row_ * columns_.size() + index];
+}
+
+namespace {
+// Where SQL puts a value of each kind when it orders them.
+int orderClass(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return 1;
+    case QMetaType::QString:
+        return 2;
+    case QMetaType::QByteArray:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+bool sqlLess(const QVariant &a, const QVariant &b)
+{
+    const int classA = orderClass(a), classB = orderClass(b);
+    if (classA != classB)
+        return classA < classB;
+    switch (classA) {
+    case 1:
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
+            return a.toLongLong() < b.toLongLong();
+        return a.toDouble() < b.toDouble();
+    case 2:
+        // SQL's BINARY order is the order of the UTF-8 bytes.
+        return a.toString().toUtf8() < b.toString().toUtf8();
+    case 3:
+        return a.toByteArray() < b.toByteArray();
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void Snapshot::sortBy(const QString &field)
+{
+    engine_.call();
+    const std::size_t key = column(field);
+    const std::size_t width = columns_.size();
+    std::vector<std::size_t> order(rowCount_);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const auto keyOf = [&](std::size_t row) -> const QVariant & { return cells_[row * width + key]; };
+    // The usual key column holds whole numbers only, which sort without going through QVariant.
+    const bool numbers = std::all_of(order.begin(), order.end(),
+                                     [&](std::size_t row) { return keyOf(row).typeId() == QMetaType::LongLong; });
+    if (numbers) {
+        std::vector<qint64> keys(order.size());
+        for (const std::size_t row : order)
+            keys[row] = keyOf(row).toLongLong();
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    } else {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return sqlLess(keyOf(a), keyOf(b)); });
+    }
+    std::vector<QVariant> sorted;
+    sorted.reserve(cells_.size());
+    for (const std::size_t row : order)
+        sorted.insert(sorted.end(), std::make_move_iterator(cells_.begin() + static_cast<std::ptrdiff_t>(row * width)),
+                      std::make_move_iterator(cells_.begin() + static_cast<std::ptrdiff_t>((row + 1) * width)));
+    cells_ = std::move(sorted);
+    row_ = 0;
 }
 
 bool Snapshot::booleanValue(const QString &field) const

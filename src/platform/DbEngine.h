@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/FileHandle.h"
+
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -22,6 +25,10 @@ NumberedError databaseDamaged(const QString &path);
 NumberedError tooManyRows(std::size_t maxRows);
 // The engine's error for a field that the row set does not have.
 NumberedError fieldNotFound(const QString &field);
+// The engine's error for memory that ran out, wherever it ran out.
+NumberedError outOfMemory();
+// The engine's error for a text longer than MaxTextLength.
+NumberedError textTooLong();
 
 enum class FieldType
 {
@@ -96,6 +103,9 @@ public:
     bool eof() const { return row_ >= rowCount_; }
     void moveNext();
     QVariant value(const QString &field) const;
+    // Puts the rows in the order SQL's ORDER BY gives on that field (no value, numbers, texts, blobs);
+    // rows of equal value keep the order the file holds them in.
+    void sortBy(const QString &field);
     // True is any non-zero number; empty, text and anything else is False.
     bool booleanValue(const QString &field) const;
     qint16 integerValue(const QString &field) const;
@@ -126,32 +136,51 @@ public:
     TableDef createTableDef(const QString &name) const { return TableDef(name); }
     void appendTableDef(const TableDef &table);
     TableRecordset openTable(const QString &name);
-    // Fails once the query gives more than maxRows rows, so that a foreign file cannot fill memory.
+    // Fails once the query gives more than maxRows rows, so that a foreign file cannot fill memory; on a
+    // database opened for reading, also once its rows give more text than the file holds or the read takes
+    // longer than the engine's read time.
     Snapshot openSnapshot(const QString &query, std::size_t maxRows = std::numeric_limits<std::size_t>::max());
-    // Whether the database has a table (not a view or anything else) of that name.
+    // Whether the database has a table (not a view, a virtual table or anything else) of that name.
     bool hasTable(const QString &name);
+    // Whether every column of the table is stored in its rows: none generated, none hidden.
+    bool hasOnlyStoredColumns(const QString &table);
 
     void beginTrans();
     void commitTrans();
     void close();
 
+    // What a database opened for reading may still take: text (in UTF-16 units) and time.
+    struct ReadBudget
+    {
+        qint64 textUnits;
+        std::chrono::steady_clock::time_point deadline;
+    };
+
 private:
     friend class Workspace;
-    Database(DbEngine &engine, QString path, Sqlite::Connection db);
+    Database(DbEngine &engine, QString path, Sqlite::Connection db, FileHandle lock = {},
+             std::unique_ptr<ReadBudget> budget = {});
     void execute(const char *sql);
     Sqlite::Statement prepare(const QString &sql);
+    void bindText(sqlite3_stmt *statement, int parameter, const QString &text);
+    void spend(const QVariant &cell);
 
     DbEngine &engine_;
     QString path_;
+    // Held from creation to close, so that a save running elsewhere can tell the file is being written.
+    FileHandle lock_;
+    std::unique_ptr<ReadBudget> budget_;
+    // Declared last, so that it is closed before the lock and the budget it uses go.
     Sqlite::Connection db_;
 };
 
 class Workspace
 {
 public:
-    // A new, empty database; fails when a file of that name exists.
+    // A new, empty database, held locked until it is closed; fails when a file of that name exists.
     Database createDatabase(const QString &path);
-    // An existing database, opened read-only and guarded against whatever the file may hold.
+    // An existing database, read into memory, so that the file and its folder stay exactly as they were,
+    // and guarded against whatever the file may hold. Only regular files up to MaxFileBytes are read.
     Database openDatabase(const QString &path);
 
 private:
@@ -169,6 +198,12 @@ public:
     DbEngine(const DbEngine &) = delete;
     DbEngine &operator=(const DbEngine &) = delete;
 
+    // The largest file read as a database: more than the longest listing the program writes (every node
+    // holding a text of the longest length, three bytes a unit).
+    static constexpr qint64 MaxFileBytes = qint64(512) << 20;
+    // How long the engine may work on one database opened for reading.
+    static constexpr std::chrono::milliseconds ReadTime{5000};
+
     Workspace &workspace(int index);
 
     // The program that reads Jet databases for the engine, installed beside the main program.
@@ -184,6 +219,10 @@ public:
     int callCount() const { return calls_; }
     // Counts one engine call on the database at path, failing it if told to.
     void call(const QString &path = {});
+    // For trying failures: the engine refuses the safety settings of a database opened for reading, as an
+    // engine without them would.
+    void refuseSafetySettings(bool refuse) { refuseSettings_ = refuse; }
+    bool refusesSafetySettings() const { return refuseSettings_; }
 
 private:
     Workspace workspace_{*this};
@@ -191,4 +230,5 @@ private:
     int calls_ = 0;
     int failAt_ = 0;
     int failResult_ = diskErrorResult;
+    bool refuseSettings_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/JetDatabase.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/FileHandle.h"
 #include "platform/JetFrames.h"
 #include "platform/NumberedError.h"
 
@@ -8,44 +9,27 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <numeric>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Generous for a listing of the largest tree, far below what a runaway libmdb reaches.
 const ChildProcess::Limits readerLimits{256u << 20, 3, std::chrono::seconds(5), qsizetype(64) << 20};
-
-// The order SQLite gives mixed values: empty first, then numbers, texts and bytes.
-int valueClass(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-        return 0;
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return 1;
-    case QMetaType::QString:
-        return 2;
-    default:
-        return 3;
-    }
-}
-
-bool lessThan(const QVariant &a, const QVariant &b)
-{
-    const int ca = valueClass(a);
-    const int cb = valueClass(b);
-    if (ca != cb)
-        return ca < cb;
-    return QVariant::compare(a, b) == QPartialOrdering::Less;
-}
 } // namespace
 
 bool JetDatabase::isJetFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without blocking and read only if regular: a named pipe or a device is no Jet file, and the
+    // open that follows gives its message at once.
+    const FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status = {};
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    const QByteArray head = file.read(0x15);
+    QByteArray head(0x15, '\0');
+    const ssize_t got = ::read(file.get(), head.data(), static_cast<size_t>(head.size()));
+    head.truncate(std::max<ssize_t>(got, 0));
     static const QByteArray signature = QByteArrayLiteral("\x00\x01\x00\x00Standard Jet DB");
     return head.size() == 0x15 && head.startsWith(signature) && (head[0x14] == 0 || head[0x14] == 1);
 }
@@ -151,37 +135,9 @@ Snapshot JetDatabase::openSnapshot(const QString &table, const QString &orderBy)
     const auto found = tables_.find(table.toLower());
     if (found == tables_.end())
         throw tableNotFound(table);
-    TableRows &rows = *found;
-    const auto key = std::find_if(rows.columns.begin(), rows.columns.end(),
-                                  [&](const QString &name) { return name.compare(orderBy, Qt::CaseInsensitive) == 0; });
-    if (key == rows.columns.end())
-        throw fieldNotFound(orderBy);
-    const std::size_t width = rows.columns.size();
-    const std::size_t keyColumn = static_cast<std::size_t>(key - rows.columns.begin());
-    std::vector<std::size_t> order(rows.cells.size() / width);
-    std::iota(order.begin(), order.end(), 0);
-    auto keyOf = [&](std::size_t row) -> const QVariant & { return rows.cells[row * width + keyColumn]; };
-    // The usual key column holds whole numbers only, which sort without going through QVariant.
-    const bool numbers = std::all_of(order.begin(), order.end(),
-                                     [&](std::size_t row) { return keyOf(row).typeId() == QMetaType::LongLong; });
-    if (numbers) {
-        std::vector<qint64> keys(order.size());
-        for (std::size_t row : order)
-            keys[row] = keyOf(row).toLongLong();
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    } else {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return lessThan(keyOf(a), keyOf(b)); });
-    }
-    std::vector<QVariant> cells;
-    cells.reserve(rows.cells.size());
-    for (std::size_t row : order) {
-        const auto first = rows.cells.begin() + static_cast<std::ptrdiff_t>(row * width);
-        cells.insert(cells.end(), std::make_move_iterator(first),
-                     std::make_move_iterator(first + static_cast<std::ptrdiff_t>(width)));
-    }
-    Snapshot snapshot(engine_, std::move(rows.columns), std::move(cells));
+    Snapshot snapshot(engine_, std::move(found->columns), std::move(found->cells));
     tables_.erase(found);
+    snapshot.sortBy(orderBy);
     return snapshot;
 }
 

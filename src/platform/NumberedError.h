@@ -29,6 +29,8 @@ namespace ErrorNumber {
 // A number that does not fit: a node beyond the tree's 16-bit numbering, a Key or Cat beyond 16 bits
 // in a file, or more rows in a file than a tree can hold.
 inline constexpr int Overflow = 6;
+// Memory ran out, in the engine or anywhere in reading or writing a listing.
+inline constexpr int OutOfMemory = 7;
 // The files: a file that cannot be deleted, renamed or synced.
 inline constexpr int FileAccess = 75;
 // A list box asked for an entry it does not have.
@@ -42,11 +44,18 @@ inline constexpr int NoCurrentRecord = 3021;
 inline constexpr int FileNotFound = 3024;
 inline constexpr int DiskFull = 3026;
 inline constexpr int ReadOnly = 3027;
+// A file past what the engine reads: larger than any listing, rows that give more text than the file holds,
+// or longer to read than the engine's read time.
+inline constexpr int ResourceExceeded = 3035;
 inline constexpr int DiskError = 3043;
+// A folder that does not exist.
+inline constexpr int PathNotFound = 3044;
 inline constexpr int Corrupt = 3049;
 inline constexpr int Locked = 3050;
 inline constexpr int CannotOpen = 3051;
 inline constexpr int TableNotFound = 3078;
+// A text longer than the program's text limit.
+inline constexpr int FieldTooSmall = 3163;
 inline constexpr int AlreadyExists = 3204;
 inline constexpr int FieldNotFound = 3265;
 inline constexpr int NotADatabase = 3343;

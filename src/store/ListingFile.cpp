@@ -3,9 +3,12 @@
 #include "listing/ListingTree.h"
 #include "platform/JetDatabase.h"
 #include "platform/NumberedError.h"
+#include "platform/TextLimit.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <new>
 
 namespace ListingFile {
 namespace {
@@ -20,21 +23,31 @@ struct Rows
     Snapshot items;
 };
 
-// Only real tables make a listing; a view or anything else of that name is a foreign file.
-Rows readRows(DbEngine &engine, const QString &path, std::size_t maxRows)
+// Only real tables make a listing; a view or anything else of that name is a foreign file, and so is a table
+// with a column its rows do not store: such a column is worked out on reading, as slowly and as large as its
+// maker wishes. The rows are put in order here, after reading.
+std::optional<Rows> readRows(DbEngine &engine, const QString &path, std::size_t maxRows)
 {
     Database db = engine.workspace(0).openDatabase(path);
     for (const QString &table : {categoryTable, itemTable}) {
         if (!db.hasTable(table))
             throw tableNotFound(table);
     }
+    for (const QString &table : {categoryTable, itemTable}) {
+        if (!db.hasOnlyStoredColumns(table)) {
+            db.close();
+            return std::nullopt;
+        }
+    }
     Rows rows{db.openSnapshot(categoryQuery, maxRows), db.openSnapshot(itemQuery, maxRows)};
     db.close();
+    rows.categories.sortBy(keyField);
+    rows.items.sortBy(catField);
     return rows;
 }
 
 // The Windows program's listing files: the same tables in the same order, read without running a query.
-Rows readJetRows(DbEngine &engine, const QString &path, std::size_t maxRows)
+std::optional<Rows> readJetRows(DbEngine &engine, const QString &path, std::size_t maxRows)
 {
     JetDatabase db = JetDatabase::open(engine, path, {categoryTable, itemTable}, maxRows);
     for (const QString &table : {categoryTable, itemTable}) {
@@ -45,9 +58,16 @@ Rows readJetRows(DbEngine &engine, const QString &path, std::size_t maxRows)
     db.close();
     return rows;
 }
-} // namespace
 
-void write(DbEngine &engine, const QString &path, const NodeCollection &tree)
+QString listingText(const Snapshot &rows, const QString &field)
+{
+    QString text = rows.textValue(field);
+    if (text.size() > MaxTextLength)
+        throw textTooLong();
+    return text;
+}
+
+void writeTree(DbEngine &engine, const QString &path, const NodeCollection &tree)
 {
     Workspace &wsCurrent = engine.workspace(0);
     Database dbCurrent = wsCurrent.createDatabase(path);
@@ -88,11 +108,14 @@ void write(DbEngine &engine, const QString &path, const NodeCollection &tree)
     dbCurrent.close();
 }
 
-std::optional<Contents> read(DbEngine &engine, const QString &path)
+std::optional<Contents> readListing(DbEngine &engine, const QString &path)
 {
     const auto maxRows = static_cast<std::size_t>(NodeCollection::MaxCount);
-    auto [categoryRows, itemRows] =
+    std::optional<Rows> rows =
         JetDatabase::isJetFile(path) ? readJetRows(engine, path, maxRows) : readRows(engine, path, maxRows);
+    if (!rows)
+        return std::nullopt;
+    auto &[categoryRows, itemRows] = *rows;
     if (!categoryRows.booleanValue(markerField)) {
         itemRows.close();
         categoryRows.close();
@@ -100,7 +123,7 @@ std::optional<Contents> read(DbEngine &engine, const QString &path)
     }
 
     Contents contents;
-    contents.title = categoryRows.textValue(descField);
+    contents.title = listingText(categoryRows, descField);
     contents.titleKey = categoryRows.integerValue(keyField);
     QSet<qint16> keys{contents.titleKey};
     for (categoryRows.moveNext(); !categoryRows.eof(); categoryRows.moveNext()) {
@@ -109,10 +132,10 @@ std::optional<Contents> read(DbEngine &engine, const QString &path)
             throw NumberedError(ErrorNumber::KeyNotUnique,
                                 QStringLiteral("The listing holds more than one category numbered %1.").arg(key));
         keys.insert(key);
-        contents.categories.push_back({key, categoryRows.textValue(descField)});
+        contents.categories.push_back({key, listingText(categoryRows, descField)});
     }
     for (; !itemRows.eof(); itemRows.moveNext())
-        contents.items.push_back({itemRows.integerValue(catField), itemRows.textValue(descField)});
+        contents.items.push_back({itemRows.integerValue(catField), listingText(itemRows, descField)});
     itemRows.close();
     categoryRows.close();
 
@@ -123,6 +146,25 @@ std::optional<Contents> read(DbEngine &engine, const QString &path)
                                 .arg(nodes)
                                 .arg(NodeCollection::MaxCount));
     return contents;
+}
+} // namespace
+
+void write(DbEngine &engine, const QString &path, const NodeCollection &tree)
+{
+    try {
+        writeTree(engine, path, tree);
+    } catch (const std::bad_alloc &) {
+        throw outOfMemory();
+    }
+}
+
+std::optional<Contents> read(DbEngine &engine, const QString &path)
+{
+    try {
+        return readListing(engine, path);
+    } catch (const std::bad_alloc &) {
+        throw outOfMemory();
+    }
 }
 
 void rebuild(NodeCollection &tree, const Contents &contents)

@@ -7,6 +7,8 @@
 #include "store/ListingDialogs.h"
 #include "store/ListingFile.h"
 
+#include <new>
+
 namespace {
 void showNotValid(MainState &state, const QString &path)
 {
@@ -52,7 +54,13 @@ void openListingFile(MainState &state, const QString &chosen)
     }
 
     state.dbName = chosen;
-    state.tvListing.replaceAll([&] { ListingFile::rebuild(state.tvListing, *contents); });
+    try {
+        state.tvListing.replaceAll([&] { ListingFile::rebuild(state.tvListing, *contents); });
+    } catch (const std::bad_alloc &) {
+        busy.restore();
+        Messages::showError(state.desktop.messageBox(), outOfMemory());
+        return;
+    }
     state.lstSelected.clear();
     state.commands.apply(CommandEvent::OpenCompleted);
     state.bSaved = true;

@@ -1,5 +1,6 @@
 #include "store/ListingFile.h"
 #include "platform/NumberedError.h"
+#include "platform/TextLimit.h"
 #include "support/ListingFixture.h"
 
 #include <QProcess>
@@ -107,7 +108,9 @@ TEST_F(ListingFileTest, SavingAndOpeningKeepsTitleCategoriesAndItemsInOrder)
              const int odd = category(tree, QStringLiteral("it's \"quoted\"; DROP TABLE Item; --")).index();
              item(tree, odd, QStringLiteral("<b>bold</b> &amp;"));
              item(tree, odd, QStringLiteral("tab\there, new\r\nline, nul\u0000end"));
-             item(tree, odd, QString(1 << 20, QLatin1Char('x')));
+             // The longest texts, the second three bytes a unit when stored.
+             item(tree, odd, QString(MaxTextLength, QLatin1Char('x')));
+             item(tree, odd, QString(MaxTextLength, QChar(0x65E5)));
          }},
         {"32767 nodes",
          [](NodeCollection &tree) {

@@ -1,7 +1,21 @@
 #include "store/OpenListing.h"
 #include "selected/SelectedList.h"
 #include "store/ListingFile.h"
+#include "store/RemoveListing.h"
 #include "support/ListingFixture.h"
+
+#include "platform/TextLimit.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Prompts = std::vector<ScriptedDesktop::Prompt>;
 using Kind = ScriptedDesktop::PromptKind;
@@ -25,6 +39,58 @@ protected:
     {
         desktop.chooseFile(path);
         openListing(state);
+    }
+
+    // Opens as open does, but should the open block on a named pipe, a writer comes along after a while and
+    // frees it, so that the test fails instead of hanging. Gives how long the open took.
+    std::chrono::duration<double> openUnblocked(const QString &path)
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::thread rescuer([&] {
+            std::unique_lock lock(mutex);
+            if (!done.wait_for(lock, std::chrono::seconds(10), [&] { return finished; })) {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        open(path);
+        const auto took = std::chrono::steady_clock::now() - start;
+        {
+            std::lock_guard lock(mutex);
+            finished = true;
+        }
+        done.notify_one();
+        rescuer.join();
+        return took;
+    }
+
+    // A listing of the test's own making, copied with the file beside it while a transaction is still
+    // writing: the copy is what a program killed at that moment leaves behind.
+    void copyWhileWriting(const QString &to, const char *journalMode, const char *besideSuffix)
+    {
+        const QString from = pathOf(QStringLiteral("writing.MDB"));
+        runSql(from, tables);
+        runSql(from, "INSERT INTO Category VALUES (-1, 1, 'Groceries');"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                     " INSERT INTO Item SELECT 1, printf('%0500d', i) FROM n;");
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(from).constData(), &db), SQLITE_OK);
+        const QByteArray start = QByteArray("PRAGMA journal_mode=") + journalMode +
+                                 "; PRAGMA cache_size=2; BEGIN; UPDATE Item SET Desc = Desc || 'b';";
+        const QByteArray commit = std::strcmp(journalMode, "WAL") == 0 ? "COMMIT;" : "";
+        EXPECT_EQ(sqlite3_exec(db, (start + commit).constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        const QString beside = QString::fromLatin1(besideSuffix);
+        EXPECT_TRUE(QFile::exists(from + beside));
+        EXPECT_TRUE(QFile::copy(from, to));
+        EXPECT_TRUE(QFile::copy(from + beside, to + beside));
+        sqlite3_close(db);
+        for (const QString &left :
+             {from, from + QStringLiteral("-journal"), from + QStringLiteral("-wal"), from + QStringLiteral("-shm")})
+            QFile::remove(left);
     }
 
     QStringList texts() const
@@ -119,9 +185,7 @@ TEST_F(OpenListingTest, ABadFileGetsAClearMessageAndChangesNothing)
         {"truncated listing", [&](const QString &p) { writeBytes(p, listingBytes.left(listingBytes.size() / 2)); },
          QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read."), 48},
         {"a folder", [](const QString &p) { QDir().mkdir(p); },
-         QStringLiteral("Error Number:  3051 - The database engine cannot open the file '%1'. You may need "
-                        "permission to read or write it."),
-         48},
+         QStringLiteral("Error Number:  3051 - The database engine cannot open '%1': it is a folder, not a file."), 48},
         {"deleted after the dialog", [](const QString &) {},
          QStringLiteral("Error Number:  3024 - Could not find file '%1'."), 48},
         {"no tables", [this](const QString &p) { runSql(p, "CREATE TABLE Other (x);"); }, notValid, 64},
@@ -173,18 +237,170 @@ TEST_F(OpenListingTest, ABadFileGetsAClearMessageAndChangesNothing)
                        "CREATE VIEW Category AS SELECT -1 AS SX_Valid_Table, 1 AS Key, 'v' AS Desc;");
          },
          notValid, 64},
+        {"a generated column",
+         [this](const QString &p) {
+             runSql(p, "CREATE TABLE Category (SX_Valid_Table BOOLEAN, Key SMALLINT, Desc TEXT);"
+                       "CREATE TABLE Item (Cat SMALLINT, Desc TEXT, Twice AS (Cat * 2));"
+                       "INSERT INTO Category VALUES (-1, 1, 'x'); INSERT INTO Item VALUES (1, 'y');");
+         },
+         notValid, 64},
+        {"a slow and huge generated text",
+         [this](const QString &p) {
+             runSql(p, "CREATE TABLE Category (SX_Valid_Table BOOLEAN, Key SMALLINT,"
+                       " Desc TEXT AS (hex(zeroblob(200000000))) STORED);"
+                       "CREATE TABLE Item (Cat SMALLINT, Desc TEXT);");
+             runSql(p, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = replace(sql, 'STORED', 'VIRTUAL')"
+                       " WHERE name = 'Category';");
+             runSql(p, "PRAGMA writable_schema=ON; INSERT INTO Category (SX_Valid_Table, Key) VALUES (-1, 1);");
+         },
+         notValid, 64},
+        {"hidden columns of a virtual table",
+         [this](const QString &p) {
+             runSql(p, "CREATE TABLE Category (SX_Valid_Table BOOLEAN, Key SMALLINT, Desc TEXT);"
+                       "CREATE VIRTUAL TABLE Item USING fts5(Cat, Desc);"
+                       "INSERT INTO Category VALUES (-1, 1, 'x'); INSERT INTO Item VALUES (1, 'y');");
+         },
+         notValid, 64},
+        {"more columns than a listing can have",
+         [this](const QString &p) {
+             QByteArray sql = "CREATE TABLE Item (Cat SMALLINT, Desc TEXT); CREATE TABLE Category (SX_Valid_Table, "
+                              "Key, Desc";
+             for (int c = 0; c < 100; ++c)
+                 sql += ", c" + QByteArray::number(c);
+             runSql(p, sql + ");");
+         },
+         QStringLiteral("Error Number:  3343 - The database '%1' has a table beyond what a listing can hold (too many "
+                        "columns on Category)."),
+         48},
+        {"a default that fills every row",
+         [this](const QString &p) {
+             runSql(p, "CREATE TABLE Category (SX_Valid_Table BOOLEAN, Key SMALLINT, Desc TEXT);"
+                       "CREATE TABLE Item (Cat SMALLINT);"
+                       "INSERT INTO Category VALUES (-1, 1, 'x');"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000)"
+                       " INSERT INTO Item SELECT 1 FROM n;");
+             const QByteArray fill = "ALTER TABLE Item ADD COLUMN Desc TEXT DEFAULT '" + QByteArray(4000, 'x') + "';";
+             runSql(p, fill.constData());
+         },
+         QStringLiteral("Error Number:  3035 - The rows of '%1' give more text than the file holds; it is not a file "
+                        "this program can read."),
+         48},
+        {"a text over the limit",
+         [this](const QString &p) {
+             runSql(p, tables);
+             runSql(p, "INSERT INTO Category VALUES (-1, 1, 'x'); INSERT INTO Item VALUES (1, printf('%4097d', 1));");
+         },
+         QStringLiteral("Error Number:  3163 - A text is longer than the 4096 characters a field holds."), 48},
+        {"a text far over the limit",
+         [this](const QString &p) {
+             runSql(p, tables);
+             runSql(p, "INSERT INTO Category VALUES (-1, 1, printf('%1000000d', 1));");
+         },
+         QStringLiteral("Error Number:  3163 - A text is longer than the 4096 characters a field holds."), 48},
+        {"a named pipe", [](const QString &p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         QStringLiteral("Error Number:  3051 - The database engine cannot open '%1': it is a named pipe, not a file."),
+         48},
+        {"larger than any listing",
+         [](const QString &p) {
+             QFile file(p);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(DbEngine::MaxFileBytes + 1));
+         },
+         QStringLiteral("Error Number:  3035 - '%1' is larger than 512 MB, more than any listing holds."), 48},
+        {"a hot journal beside it", [this](const QString &p) { copyWhileWriting(p, "DELETE", "-journal"); },
+         QStringLiteral("Error Number:  3050 - The database '%1' was left half-written: its '-journal' file holds a "
+                        "change that the program writing it did not finish."),
+         48},
+        {"a write-ahead log with changes beside it", [this](const QString &p) { copyWhileWriting(p, "WAL", "-wal"); },
+         QStringLiteral("Error Number:  3050 - The database '%1' is open in another program or was not closed "
+                        "properly: its '-wal' file holds changes."),
+         48},
     };
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = pathOf(QStringLiteral("bad%1.MDB").arg(++n));
         c.make(path);
+        const QStringList folderBefore = everythingInFolder();
         desktop.answerMessage();
-        open(path);
+        // Any file ends within the read time, at the most.
+        EXPECT_LT(openUnblocked(path), DbEngine::ReadTime);
         EXPECT_EQ(desktop.prompts().back(), message(QString(c.text).replace(QStringLiteral("%1"), path), c.code));
         expectUntouched();
         EXPECT_EQ(state.dbName, QString());
+        EXPECT_EQ(everythingInFolder(), folderBefore);
     }
+    // A device never ends: it is refused before a byte is read.
+    const QString device = pathOf(QStringLiteral("device.MDB"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    desktop.answerMessage();
+    open(device);
+    EXPECT_EQ(desktop.prompts().back().text,
+              QStringLiteral("Error Number:  3051 - The database engine cannot open '%1': it is a device, not a file.")
+                  .arg(device));
+}
+
+TEST_F(OpenListingTest, AWriteAheadLogListingOpensAndLeavesTheFolderAsItWasAndRemovalLeavesNothing)
+{
+    const QString path = pathOf(QStringLiteral("wal.MDB"));
+    runSql(path, "PRAGMA journal_mode=WAL;");
+    runSql(path, tables);
+    runSql(path,
+           "INSERT INTO Category VALUES (-1, 1, 'Groceries'), (-1, 2, 'Fruit'); INSERT INTO Item VALUES (2, 'Pear');");
+    ASSERT_EQ(bytesOf(path).at(18), 2);
+    ASSERT_EQ(everythingInFolder(), QStringList{"wal.MDB"});
+
+    open(path);
+    EXPECT_EQ(texts(), (QStringList{"Groceries", "Fruit", "Pear"}));
+    EXPECT_EQ(everythingInFolder(), QStringList{"wal.MDB"});
+    desktop.answerMessage(MessageAnswer::Yes);
+    removeListing(state);
+    EXPECT_EQ(everythingInFolder(), QStringList());
+}
+
+TEST_F(OpenListingTest, ASafetySettingTheEngineRefusesIsAFailure)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    runSql(path, tables);
+    runSql(path, "INSERT INTO Category VALUES (-1, 1, 'Groceries');");
+    desktop.engine().refuseSafetySettings(true);
+    desktop.answerMessage();
+    open(path);
+    EXPECT_EQ(
+        desktop.prompts().back(),
+        message(QStringLiteral("Error Number:  3000 - The database engine refused the safety setting 'defensive'."),
+                48));
+    expectUntouched();
+}
+
+TEST_F(OpenListingTest, AFailureAtAnyEngineCallOrOfMemoryGetsItsMessageAndChangesNothing)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    runSql(path, tables);
+    runSql(path, "INSERT INTO Category VALUES (-1, 1, 'Groceries'), (-1, 2, 'Fruit');"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
+                 " INSERT INTO Item SELECT 2, printf('%04000d', i) FROM n;");
+    desktop.engine().failAtCall(0);
+    ASSERT_TRUE(ListingFile::read(desktop.engine(), path));
+    const int calls = desktop.engine().callCount();
+    for (int call = 1; call <= calls; ++call) {
+        SCOPED_TRACE(call);
+        desktop.engine().failAtCall(call);
+        desktop.answerMessage();
+        open(path);
+        EXPECT_EQ(desktop.prompts().back(),
+                  message(QStringLiteral("Error Number:  3043 - Disk or network error."), 48));
+        expectUntouched();
+    }
+    desktop.engine().failAtCall(0);
+
+    // Less engine memory than the file takes.
+    const sqlite3_int64 unlimited = sqlite3_hard_heap_limit64(256 << 10);
+    desktop.answerMessage();
+    open(path);
+    sqlite3_hard_heap_limit64(unlimited);
+    EXPECT_EQ(desktop.prompts().back(), message(QStringLiteral("Error Number:  7 - Out of memory."), 48));
+    expectUntouched();
 }
 
 TEST_F(OpenListingTest, AnUnreadableFileGetsAClearMessage)

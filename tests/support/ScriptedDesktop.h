@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ostream>
+
 #include "platform/Desktop.h"
 
 #include <QString>
@@ -30,6 +32,12 @@ public:
         QString title;
 
         bool operator==(const Prompt &) const = default;
+        // Shows a prompt in a failed comparison as the person would read it.
+        friend void PrintTo(const Prompt &prompt, std::ostream *out)
+        {
+            *out << '"' << prompt.text.toStdString() << "\" (" << prompt.code << ", " << prompt.title.toStdString()
+                 << ')';
+        }
     };
 
     struct PrintedLine
