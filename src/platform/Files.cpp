@@ -1,7 +1,9 @@
 #include "platform/Files.h"
 
+#include "platform/FileHandle.h"
 #include "platform/NumberedError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,15 +12,16 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-[[noreturn]] void throwFileError(const QString &path)
+[[noreturn]] void throwFileError(const QString &path, int error = errno)
 {
     throw NumberedError(
         ErrorNumber::FileAccess,
-        QStringLiteral("Path/File access error: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        QStringLiteral("Path/File access error: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 } // namespace
 
@@ -50,7 +53,11 @@ void LocalFiles::replace(const QString &from, const QString &to)
 {
     struct stat old
     {};
-    const bool replacing = ::stat(QFile::encodeName(to).constData(), &old) == 0 && !S_ISDIR(old.st_mode);
+    const bool replacing = ::stat(QFile::encodeName(to).constData(), &old) == 0;
+    // A folder, a named pipe, a device or a socket of that name is no listing to replace.
+    if (replacing && !S_ISREG(old.st_mode))
+        throw NumberedError(ErrorNumber::FileAccess,
+                            QStringLiteral("Path/File access error: %1 is not a regular file").arg(to));
     // A rename ignores the target's mode, and root may write anything: the owner's write bit decides.
     if (replacing && (old.st_mode & S_IWUSR) == 0)
         throw NumberedError(ErrorNumber::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
@@ -62,7 +69,38 @@ void LocalFiles::replace(const QString &from, const QString &to)
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throwFileError(to);
     // The rename itself lasts only once the folder is on disk too.
-    syncToDisk(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY);
+    const QString folder = QFileInfo(to).absolutePath();
+    if (failFolderSyncs_)
+        throwFileError(folder, EIO);
+    if (!syncToDisk(folder, O_RDONLY | O_DIRECTORY))
+        throwFileError(folder);
+}
+
+QStringList LocalFiles::namesIn(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        throwFileError(folder, ENOENT);
+    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+void LocalFiles::removeUnlessHeld(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const FileHandle file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen()) {
+        if (errno == ENOENT)
+            return;
+        throwFileError(path);
+    }
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return;
+        throwFileError(path);
+    }
+    // Removed while locked, so that no writer can take it up in between.
+    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        throwFileError(path);
 }
 
 QString LocalFiles::replacedFile(const QString &path)

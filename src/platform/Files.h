@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The file system as the listing commands use it. Failures throw NumberedError.
 class Files
@@ -10,11 +11,15 @@ public:
     virtual bool exists(const QString &path) = 0;
     virtual void remove(const QString &path) = 0;
     // Puts the file at from in place of the file at to in one step: a reader sees the old file or the
-    // new one, and the new one keeps the old one's permissions. A file its owner may not write is
-    // protected, whoever asks: it is never replaced.
+    // new one, and the new one keeps the old one's permissions. Only a regular file is replaced, and one its
+    // owner may not write is protected, whoever asks: it is never replaced.
     virtual void replace(const QString &from, const QString &to) = 0;
     // The file that writing to path changes: where a symbolic link leads, or path itself.
     virtual QString replacedFile(const QString &path) = 0;
+    // The names of the entries of a folder, hidden ones included.
+    virtual QStringList namesIn(const QString &folder) = 0;
+    // Removes the file unless a program holds it locked while writing it.
+    virtual void removeUnlessHeld(const QString &path) = 0;
 };
 
 // The local file system.
@@ -25,4 +30,12 @@ public:
     void remove(const QString &path) override;
     void replace(const QString &from, const QString &to) override;
     QString replacedFile(const QString &path) override;
+    QStringList namesIn(const QString &folder) override;
+    void removeUnlessHeld(const QString &path) override;
+
+    // For trying failures: syncing a folder to disk fails as a failing disk would.
+    void failFolderSyncs(bool fail) { failFolderSyncs_ = fail; }
+
+private:
+    bool failFolderSyncs_ = false;
 };

@@ -8,44 +8,66 @@
 #include "store/ListingFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <new>
+
 namespace {
+// The longest file name the file system takes, in bytes.
+constexpr int maxNameBytes = 255;
+constexpr int randomDigits = 16;
+const QString temporaryMark = QStringLiteral(".sorvix-");
+const QString temporaryEnd = QStringLiteral(".tmp");
+
+// The start of the name of every temporary file a save of that listing writes: hidden, named after the
+// listing (shortened so that the whole name fits) and marked as ours.
+QString temporaryPrefix(const QString &target)
+{
+    QString name = QFileInfo(target).fileName();
+    const auto bytes = [&] {
+        return QFile::encodeName(name).size() + 1 + temporaryMark.size() + randomDigits + temporaryEnd.size();
+    };
+    while (!name.isEmpty() && bytes() > maxNameBytes) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return QLatin1Char('.') + name + temporaryMark;
+}
+
 // A name beside the target, so that the finished file can be renamed over it in one step.
 QString temporaryBeside(const QString &target)
 {
-    const QFileInfo file(target);
-    return file.dir().filePath(QStringLiteral(".%1.%2.tmp")
-                                   .arg(file.fileName())
-                                   .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+    // Drawn from the system each time, so that no two processes, not even a parent and its fork, pick alike.
+    const QString random =
+        QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(randomDigits, QLatin1Char('0'));
+    return QFileInfo(target).dir().filePath(temporaryPrefix(target) + random + temporaryEnd);
 }
 
-// Writes the tree to a file of its own first; the listing at path is replaced only by a complete one.
-// Saving onto a link replaces the file it leads to, in that file's own folder, and the link stays.
-void writeListing(MainState &state, const QString &path)
+bool isTemporaryOf(const QString &name, const QString &prefix)
 {
-    Files &files = state.desktop.files();
-    const QString target = files.replacedFile(path);
-    const QString temporary = temporaryBeside(target);
-    auto removeTemporary = [&] {
-        try {
-            if (files.exists(temporary))
-                files.remove(temporary);
-        } catch (const NumberedError &) {
-            // The first failure is the one to report.
-        }
-    };
-    try {
-        ListingFile::write(state.desktop.engine(), temporary, state.tvListing);
-        files.replace(temporary, target);
-    } catch (const NumberedError &error) {
-        removeTemporary();
-        // The person knows the listing by its own name, not by the file it was being written to.
-        throw NumberedError(error.number(), QString(error.description()).replace(temporary, path));
-    } catch (...) {
-        removeTemporary();
-        throw;
+    if (name.size() != prefix.size() + randomDigits + temporaryEnd.size() || !name.startsWith(prefix) ||
+        !name.endsWith(temporaryEnd))
+        return false;
+    const QStringView digits = QStringView(name).mid(prefix.size(), randomDigits);
+    return std::all_of(digits.begin(), digits.end(), [](QChar digit) {
+        return (digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) ||
+               (digit >= QLatin1Char('a') && digit <= QLatin1Char('f'));
+    });
+}
+
+// Removes what earlier saves of the listing left behind when they were stopped part-way: their temporary
+// files that no running save holds.
+void removeStaleTemporaries(Files &files, const QString &target)
+{
+    const QDir folder = QFileInfo(target).dir();
+    const QString prefix = temporaryPrefix(target);
+    for (const QString &name : files.namesIn(folder.path())) {
+        if (isTemporaryOf(name, prefix))
+            files.removeUnlessHeld(folder.filePath(name));
     }
 }
 
@@ -55,6 +77,37 @@ void saved(MainState &state, const QString &path)
     state.dbName = path;
     state.bSaved = true;
     state.commands.apply(CommandEvent::ListingSaved);
+}
+
+// Writes the tree to a file of its own first; the listing at path is replaced only by a complete one, which
+// then becomes the current listing. Saving onto a link replaces the file it leads to, in that file's own
+// folder, and the link stays.
+void writeListing(MainState &state, const QString &path)
+{
+    Files &files = state.desktop.files();
+    const QString target = files.replacedFile(path);
+    const QString temporary = temporaryBeside(target);
+    const auto fail = [&](const NumberedError &error) {
+        // The person knows the listing by its own name, not by the file it was being written to.
+        QString description = QString(error.description()).replace(temporary, path);
+        try {
+            if (files.exists(temporary))
+                files.remove(temporary);
+        } catch (const NumberedError &removal) {
+            description += Messages::lineBreak + removal.description();
+        }
+        return NumberedError(error.number(), description);
+    };
+    try {
+        ListingFile::write(state.desktop.engine(), temporary, state.tvListing);
+        files.replace(temporary, target);
+    } catch (const NumberedError &error) {
+        throw fail(error);
+    } catch (const std::bad_alloc &) {
+        throw fail(outOfMemory());
+    }
+    saved(state, path);
+    removeStaleTemporaries(files, target);
 }
 
 bool replaceQuestion(MainState &state, const QString &path)
@@ -82,7 +135,6 @@ void saveListing(MainState &state)
         if (JetDatabase::isJetFile(chosen) && !replaceQuestion(state, chosen))
             return;
         writeListing(state, chosen);
-        saved(state, chosen);
     } catch (const NumberedError &error) {
         reportFailure(state, error);
     }
@@ -98,7 +150,6 @@ bool saveListingAs(MainState &state)
         if (state.desktop.files().exists(chosen) && !replaceQuestion(state, chosen))
             return false;
         writeListing(state, chosen);
-        saved(state, chosen);
         return true;
     } catch (const NumberedError &error) {
         reportFailure(state, error);

@@ -3,7 +3,18 @@
 #include "store/ListingFile.h"
 #include "support/ListingFixture.h"
 
+#include <QTest>
+#include <QThread>
+
 #include <sqlite3.h>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using Prompts = std::vector<ScriptedDesktop::Prompt>;
 using Kind = ScriptedDesktop::PromptKind;
@@ -157,16 +168,143 @@ TEST_F(SaveListingTest, AFailureAtAnyStepOfTheWriteKeepsTheOldListingAndSaysSo)
     EXPECT_TRUE(state.bSaved);
 }
 
-TEST_F(SaveListingTest, ATargetThatIsAFolderGivesAnErrorAndLeavesNoTrace)
+TEST_F(SaveListingTest, ATargetThatIsNoRegularFileGivesAnErrorAndLeavesNoTrace)
 {
     const QString folderTarget = pathOf(QStringLiteral("folder.MDB"));
     ASSERT_TRUE(QDir().mkdir(folderTarget));
-    desktop.chooseFile(folderTarget);
+    const QString pipeTarget = pathOf(QStringLiteral("pipe.MDB"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeTarget).constData(), 0600), 0);
+    for (const QString &target : {folderTarget, pipeTarget}) {
+        SCOPED_TRACE(target.toStdString());
+        desktop.chooseFile(target);
+        desktop.answerMessage();
+        saveListing(state);
+        EXPECT_EQ(
+            desktop.prompts().back(),
+            message(QStringLiteral("Error Number:  75 - Path/File access error: %1 is not a regular file").arg(target),
+                    48));
+        EXPECT_EQ(everythingInFolder(), (QStringList{"folder.MDB", "pipe.MDB"}));
+        EXPECT_FALSE(state.bSaved);
+    }
+}
+
+TEST_F(SaveListingTest, ANameThatLooksLikeAFormatSavesAndOpensAsTyped)
+{
+    for (const char *name : {"a%1b%2.MDB", "%2%1%L1.MDB"}) {
+        const QString path = pathOf(QString::fromLatin1(name));
+        desktop.chooseFile(path);
+        saveListing(state);
+        EXPECT_TRUE(state.bSaved);
+        EXPECT_EQ(state.dbName, path);
+        EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
+    }
+    EXPECT_EQ(filesInFolder(), (QStringList{"%2%1%L1.MDB", "a%1b%2.MDB"}));
+}
+
+TEST_F(SaveListingTest, ASaveRemovesWhatKilledSavesOfTheListingLeftUnlessASaveStillHoldsIt)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    const QStringList stale{".list.MDB.sorvix-0123456789abcdef.tmp", ".list.MDB.sorvix-00000000000000ff.tmp"};
+    const QString held = QStringLiteral(".list.MDB.sorvix-fedcba9876543210.tmp");
+    // Not ours, or not this listing's.
+    const QStringList others{".list.MDB.sorvix-notrandomdigits.tmp", ".other.MDB.sorvix-0123456789abcdef.tmp",
+                             ".list.MDB.0123456789abcdef.tmp"};
+    for (const QString &name : stale + others + QStringList{held})
+        writeBytes(pathOf(name), "left behind");
+    const int holder = ::open(QFile::encodeName(pathOf(held)).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    desktop.chooseFile(path);
+    saveListing(state);
+    ::close(holder);
+    EXPECT_TRUE(state.bSaved);
+    QStringList expected = others + QStringList{held, "list.MDB"};
+    expected.sort();
+    EXPECT_EQ(filesInFolder(), expected);
+}
+
+TEST_F(SaveListingTest, ASaveKilledPartWayLosesNothingAndTheNextSaveLeavesOneFile)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    const QByteArray old = existingListing(path);
+    // Big enough to be caught part-way.
+    Node &big = categoryNode(QStringLiteral("Big"));
+    for (int i = 0; i < 20000; ++i)
+        itemNode(big, QString(500, QLatin1Char('a' + i % 26)));
+
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        desktop.chooseFile(path);
+        saveListing(state);
+        ::_exit(0);
+    }
+    const auto temporaryExists = [&] {
+        return QDir(folder.path())
+                   .entryList({QStringLiteral(".list.MDB.sorvix-*.tmp")}, QDir::Files | QDir::Hidden)
+                   .size() == 1;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(temporaryExists, 10000));
+    QThread::msleep(20);
+    ::kill(saver, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it was killed";
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(filesInFolder().size(), 2);
+
+    tree().remove(big.index());
+    desktop.chooseFile(path);
+    saveListing(state);
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
+    EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
+}
+
+TEST_F(SaveListingTest, AFolderThatCannotBeSyncedIsReportedAsAFailedSave)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    dynamic_cast<LocalFiles &>(desktop.files()).failFolderSyncs(true);
+    desktop.chooseFile(path);
     desktop.answerMessage();
-    saveListingAs(state);
-    EXPECT_TRUE(desktop.prompts().back().text.startsWith(QStringLiteral("Error Number:  75 - ")));
-    EXPECT_EQ(desktop.prompts().back().code, 48);
-    EXPECT_EQ(filesInFolder(), QStringList());
+    saveListing(state);
+    EXPECT_EQ(desktop.prompts().back(),
+              message(QStringLiteral("Error Number:  75 - Path/File access error: %1 (Input/output error)")
+                          .arg(QFileInfo(path).absolutePath()),
+                      48));
+    EXPECT_FALSE(state.bSaved);
+    EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
+}
+
+TEST_F(SaveListingTest, MemoryThatRunsOutIsAFailedSaveThatKeepsTheOldListing)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    const QByteArray old = existingListing(path);
+    Node &big = categoryNode(QStringLiteral("Big"));
+    for (int i = 0; i < 3000; ++i)
+        itemNode(big, QString(1000, QLatin1Char('x')));
+    const sqlite3_int64 unlimited = sqlite3_hard_heap_limit64(256 << 10);
+    desktop.chooseFile(path);
+    desktop.answerMessage();
+    saveListing(state);
+    sqlite3_hard_heap_limit64(unlimited);
+    EXPECT_EQ(desktop.prompts().back(), message(QStringLiteral("Error Number:  7 - Out of memory."), 48));
+    EXPECT_FALSE(state.bSaved);
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
+}
+
+TEST_F(SaveListingTest, AMissingFolderIsSaidToBeMissing)
+{
+    const QString target = pathOf(QStringLiteral("gone/list.MDB"));
+    desktop.chooseFile(target);
+    desktop.answerMessage();
+    saveListing(state);
+    EXPECT_EQ(
+        desktop.prompts().back(),
+        message(QStringLiteral("Error Number:  3044 - '%1' isn't a valid path: the folder does not exist.").arg(target),
+                48));
     EXPECT_FALSE(state.bSaved);
 }
 
