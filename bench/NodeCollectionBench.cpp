@@ -1,34 +1,37 @@
 // The listing tree with its view attached: adding a node into a full tree against adding one into
 // a small tree, and removing a category near the top against one plain pass over every node.
 #include "listing/ListingTree.h"
+#include "platform/TextLimit.h"
 #include "platform/qt/ListingTreeView.h"
 #include "platform/qt/NodeImages.h"
 
 #include "Paired.h"
 
 #include <QCoreApplication>
+#include <QScrollBar>
 
 namespace {
 constexpr int itemsPerCategory = 31;
 
 // The top-level node, then categories each followed by their items, up to the given count.
-void fill(NodeCollection &tree, int count)
+void fill(NodeCollection &tree, int count, const QString &categoryText, const QString &itemText)
 {
     Listing::addTopLevelNode(tree);
     int category = 1;
     while (tree.count() < count) {
         if ((tree.count() - 1) % (itemsPerCategory + 1) == 0)
-            category = Listing::newCategoryNode(tree, QStringLiteral("category")).index();
+            category = Listing::newCategoryNode(tree, categoryText).index();
         else
-            Listing::newItemNode(tree, tree.item(category), QStringLiteral("an item of the listing"));
+            Listing::newItemNode(tree, tree.item(category), itemText);
     }
 }
 
 struct AttachedTree
 {
-    explicit AttachedTree(int count)
+    explicit AttachedTree(int count, const QString &categoryText = QStringLiteral("category"),
+                          const QString &itemText = QStringLiteral("an item of the listing"))
     {
-        fill(tree, count);
+        fill(tree, count, categoryText, itemText);
         view.resize(400, 300);
         view.show();
         tree.item(2).ensureVisible();
@@ -79,6 +82,28 @@ void removeCategoryNearTop(benchmark::State &state)
         });
 }
 BENCHMARK(removeCategoryNearTop)->Iterations(200);
+
+// A full tree of the longest texts against one of short texts: a page scrolled and drawn, then one label
+// edited and drawn, as the person scrolls and edits.
+void scrollAndEditLongestTexts(benchmark::State &state)
+{
+    AttachedTree longest(NodeCollection::MaxCount, QString(MaxTextLength, QLatin1Char('W')),
+                         QString(MaxTextLength, QLatin1Char('w')));
+    AttachedTree shortTexts(NodeCollection::MaxCount);
+    int step = 0;
+    const auto scrollAndEdit = [&](AttachedTree &attached) {
+        QScrollBar *bar = attached.view.verticalScrollBar();
+        bar->setValue((step * bar->pageStep()) % bar->maximum());
+        attached.view.viewport()->repaint();
+        const QModelIndex current = attached.view.indexAt(QPoint(10, 10));
+        attached.view.model()->setData(current, current.data().toString().left(MaxTextLength - 1) + QLatin1Char('!'));
+        attached.view.viewport()->repaint();
+        QCoreApplication::processEvents();
+    };
+    Paired::compare(
+        state, [&] { scrollAndEdit(longest); }, [&] { scrollAndEdit(shortTexts); }, [&] { ++step; });
+}
+BENCHMARK(scrollAndEditLongestTexts)->Iterations(50);
 } // namespace
 
 bool runOwnMode(int, char **)

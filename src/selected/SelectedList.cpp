@@ -3,6 +3,7 @@
 #include "app/MainState.h"
 #include "app/Messages.h"
 #include "listing/ListingTree.h"
+#include "platform/TextLimit.h"
 
 #include <algorithm>
 
@@ -50,7 +51,8 @@ void addMisc(MainState &state)
 {
     const QString text = trimSpaces(
         state.desktop.inputBox().ask(QStringLiteral("Enter a miscellaneous item to add:"), Messages::editTitle));
-    if (text.isEmpty())
+    // Only a desktop whose box takes longer lines than it should gives one; such a text is not kept.
+    if (text.isEmpty() || text.size() > MaxTextLength)
         return;
     state.lstSelected.addItem(text, SelectedEntry::miscCategory, SelectedEntry::miscFlag);
     state.commands.apply(CommandEvent::SelectedEntryAdded);

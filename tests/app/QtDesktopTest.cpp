@@ -1,5 +1,6 @@
 #include "platform/qt/QtDesktop.h"
 #include "platform/NumberedError.h"
+#include "platform/TextLimit.h"
 #include "support/ModalAnswer.h"
 
 #include <QDialogButtonBox>
@@ -66,6 +67,13 @@ TEST_F(QtDesktopTest, InputBoxPromptsInPlainTextAndCancelGivesNothing)
         dialog->reject();
     });
     EXPECT_EQ(desktop.inputBox().ask(QStringLiteral("p"), QStringLiteral("t")), QString());
+    // A paste longer than the program's longest text is cut to it.
+    ModalAnswer<QInputDialog> pasted([](QInputDialog *dialog) {
+        dialog->findChild<QLineEdit *>()->insert(QString(MaxTextLength + 100, QLatin1Char('x')));
+        dialog->accept();
+    });
+    EXPECT_EQ(desktop.inputBox().ask(QStringLiteral("p"), QStringLiteral("t")),
+              QString(MaxTextLength, QLatin1Char('x')));
 }
 
 TEST_F(QtDesktopTest, SaveDialogAsksNoQuestionOfItsOwnAndAddsTheExtension)

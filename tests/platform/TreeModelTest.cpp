@@ -1,5 +1,6 @@
 #include "platform/qt/TreeModel.h"
 #include "listing/ListingTree.h"
+#include "platform/TextLimit.h"
 #include "platform/qt/NodeImages.h"
 
 #include <QAbstractItemModelTester>
@@ -86,4 +87,27 @@ TEST_F(TreeModelTest, AnEditReportsOnlyAChangedText)
     ASSERT_EQ(edited.count(), 1);
     EXPECT_EQ(edited.first().at(0).toInt(), 1);
     EXPECT_EQ(tree.item(1).text(), QStringLiteral("<b>Groceries</b>"));
+}
+
+TEST_F(TreeModelTest, LabelsAreEditedUpToTheTextLimitAndLongOnesShowTheirStart)
+{
+    Listing::addTopLevelNode(tree);
+    const QModelIndex top = model.index(0, 0);
+    QSignalSpy edited(&model, &TreeModel::labelEdited);
+
+    const QString longest(MaxTextLength, QLatin1Char('x'));
+    EXPECT_TRUE(model.setData(top, longest));
+    EXPECT_EQ(tree.item(1).text(), longest);
+    EXPECT_FALSE(model.setData(top, longest + QLatin1Char('y')));
+    EXPECT_EQ(tree.item(1).text(), longest);
+    EXPECT_EQ(edited.count(), 1);
+
+    EXPECT_EQ(model.data(top, Qt::EditRole).toString(), longest);
+    EXPECT_EQ(model.data(top, Qt::AccessibleTextRole).toString(), longest);
+    const QString shown = model.data(top).toString();
+    EXPECT_EQ(shown, longest.left(TreeModel::DisplayLength - 1) + QChar(0x2026));
+
+    const QString fits(TreeModel::DisplayLength, QLatin1Char('z'));
+    model.setData(top, fits);
+    EXPECT_EQ(model.data(top).toString(), fits);
 }

@@ -1,4 +1,5 @@
 #include "selected/SelectedList.h"
+#include "platform/TextLimit.h"
 #include "support/StateFixture.h"
 
 using Prompts = std::vector<ScriptedDesktop::Prompt>;
@@ -126,6 +127,17 @@ TEST_F(SelectedListTest, AddMiscTakesTheTrimmedTextAsAMiscEntry)
     }
     EXPECT_EQ(list().listIndex(), -1);
     EXPECT_TRUE(enabled(Command::Print));
+}
+
+TEST_F(SelectedListTest, AddMiscKeepsTextsUpToTheTextLimit)
+{
+    const QString longest(MaxTextLength, QLatin1Char('x'));
+    for (const QString &typed :
+         {longest, QStringLiteral("  ") + longest + QStringLiteral(" "), longest + QLatin1Char('y')}) {
+        desktop.answerInput(typed);
+        addMisc(state);
+    }
+    EXPECT_EQ(texts(), (QStringList{longest, longest}));
 }
 
 TEST_F(SelectedListTest, AddMiscWithNothingTypedLeavesPrintAsItWas)

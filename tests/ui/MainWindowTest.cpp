@@ -2,6 +2,7 @@
 #include "app/MainState.h"
 #include "app/Twips.h"
 #include "listing/ListingTree.h"
+#include "platform/TextLimit.h"
 #include "platform/qt/CaptionButton.h"
 #include "platform/qt/ListingTreeView.h"
 #include "support/ScriptedDesktop.h"
@@ -276,6 +277,22 @@ TEST_F(MainWindowTest, AnInPlaceEditThatChangesTheTextIsAnUnsavedChange)
     EXPECT_FALSE(state.bSaved);
     EXPECT_TRUE(child<QAction>("mnuSave")->isEnabled());
     EXPECT_TRUE(child<QAction>("mnuSaveAs")->isEnabled());
+}
+
+TEST_F(MainWindowTest, AnInPlaceEditTakesNoMoreThanTheTextLimit)
+{
+    showActive();
+    auto *tree = child<ListingTreeView>("tvListing");
+    tree->edit(tree->model()->index(0, 0));
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (editor = tree->viewport()->findChild<QLineEdit *>()) != nullptr; }, 3000));
+    EXPECT_EQ(editor->maxLength(), MaxTextLength);
+    editor->selectAll();
+    editor->insert(QString(MaxTextLength + 100, QLatin1Char('x')));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return state.tvListing.item(1).text() == QString(MaxTextLength, QLatin1Char('x')); }, 2000));
 }
 
 TEST_F(MainWindowTest, TheSelectedListTakesShiftAndControlClicks)

@@ -1,5 +1,7 @@
 #include "platform/qt/ListingTreeView.h"
 
+#include "platform/qt/LabelDelegate.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -23,8 +25,10 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    setItemDelegate(new LabelDelegate(this));
     header()->setStretchLastSection(false);
-    // Long labels scroll sideways; their width is taken from the rows in view, not from every row.
+    // Long labels scroll sideways; their width is taken from the rows in view, not from every row, and from
+    // the part of each label the model shows.
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setResizeContentsPrecision(0);
 

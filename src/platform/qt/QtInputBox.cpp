@@ -1,7 +1,10 @@
 #include "platform/qt/QtInputBox.h"
 
+#include "platform/TextLimit.h"
+
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 
 QString QtInputBox::ask(const QString &prompt, const QString &title)
 {
@@ -14,6 +17,9 @@ QString QtInputBox::ask(const QString &prompt, const QString &title)
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
     }
+    // No answer is longer than the program's longest text; a longer paste is cut, as in any line editor.
+    for (QLineEdit *line : dialog.findChildren<QLineEdit *>())
+        line->setMaxLength(MaxTextLength);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.textValue();

@@ -1,5 +1,7 @@
 #include "platform/qt/TreeModel.h"
 
+#include "platform/TextLimit.h"
+
 #include "platform/qt/NodeImages.h"
 
 TreeModel::TreeModel(NodeCollection &nodes, const NodeImages &images, QObject *parent)
@@ -74,6 +76,11 @@ QVariant TreeModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+        // Drawing and measuring a label costs by its length; the tree shows the start of a long one, as the
+        // tree control of the listing's first platform did, and the editor shows it all.
+        if (node->text().size() > DisplayLength)
+            return QString(node->text().left(DisplayLength - 1) + QChar(0x2026));
+        return node->text();
     case Qt::EditRole:
     case Qt::AccessibleTextRole:
         return node->text();
@@ -92,6 +99,8 @@ bool TreeModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (!node || role != Qt::EditRole)
         return false;
     const QString text = value.toString();
+    if (text.size() > MaxTextLength)
+        return false;
     if (text == node->text())
         return true;
     node->setText(text);

@@ -11,6 +11,9 @@ class TreeModel : public QAbstractItemModel, private NodeCollection::Observer
 {
     Q_OBJECT
 public:
+    // The most characters of a label the tree shows; the editor shows all of it.
+    static constexpr int DisplayLength = 260;
+
     TreeModel(NodeCollection &nodes, const NodeImages &images, QObject *parent = nullptr);
     ~TreeModel() override;
 
@@ -25,6 +28,7 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Takes texts up to MaxTextLength, refusing longer ones.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
