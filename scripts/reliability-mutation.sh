@@ -13,13 +13,12 @@ count=${1:-20000}
 runs=${2:-8}
 build=${SANITIZE_BUILD_DIR:-$root/build-sanitize}
 
-source "$here/setup.sh" >/dev/null
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVIX_SANITIZE=ON >/dev/null
-cmake --build "$build" --target reliability_open_mutants >/dev/null
-driver=$build/tests/reliability_open_mutants
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$here/setup.sh" >"$work/setup.log" || { tail -30 "$work/setup.log"; exit 1; }
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVIX_SANITIZE=ON >"$work/build.log"
+cmake --build "$build" --target reliability_open_mutants >>"$work/build.log" || { tail -30 "$work/build.log"; exit 1; }
+driver=$build/tests/reliability_open_mutants
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:hard_rss_limit_mb=2048:halt_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
