@@ -137,35 +137,6 @@ void openListing(benchmark::State &state)
 }
 BENCHMARK(openListing)->Iterations(30);
 
-// The largest listing the program can write: every node holding a text of the longest length, three bytes a
-// unit, against the same rows stepped through by plain SQLite calls.
-void openLongestListing(benchmark::State &state)
-{
-    NodeCollection written;
-    Listing::addTopLevelNode(written).setText(QString(MaxTextLength, QChar(0x65E5)));
-    std::vector<int> categories;
-    for (int c = 0; c < 1000; ++c)
-        categories.push_back(
-            written.add(Listing::topLevelKey, {}, QString(MaxTextLength, QChar(0x65E5)), Listing::imageClosed).index());
-    for (int i = 0; written.count() < NodeCollection::MaxCount; ++i)
-        written.add(categories[static_cast<std::size_t>(i % 1000)], {}, QString(MaxTextLength, QChar(0x8A9E)),
-                    Listing::imageLeaf);
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("longest.MDB"));
-    DbEngine engine;
-    ListingFile::write(engine, path, written);
-    state.counters["file_MiB"] = static_cast<double>(QFileInfo(path).size()) / (1 << 20);
-    Paired::compare(
-        state,
-        [&] {
-            NodeCollection tree;
-            const ListingFile::Contents contents = ListingFile::read(engine, path).value();
-            tree.replaceAll([&] { ListingFile::rebuild(tree, contents); });
-        },
-        [&] { readWithPlainSqlite(path); });
-}
-BENCHMARK(openLongestListing)->Iterations(5)->Unit(benchmark::kMillisecond);
-
 long peakKiB()
 {
     rusage usage{};
@@ -221,6 +192,36 @@ void openPeakMemory(benchmark::State &state)
     }
 }
 BENCHMARK(openPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Runs after the peak measurement, whose child process would otherwise start with this one's high-water mark.
+// The largest listing the program can write: every node holding a text of the longest length, three bytes a
+// unit, against the same rows stepped through by plain SQLite calls.
+void openLongestListing(benchmark::State &state)
+{
+    NodeCollection written;
+    Listing::addTopLevelNode(written).setText(QString(MaxTextLength, QChar(0x65E5)));
+    std::vector<int> categories;
+    for (int c = 0; c < 1000; ++c)
+        categories.push_back(
+            written.add(Listing::topLevelKey, {}, QString(MaxTextLength, QChar(0x65E5)), Listing::imageClosed).index());
+    for (int i = 0; written.count() < NodeCollection::MaxCount; ++i)
+        written.add(categories[static_cast<std::size_t>(i % 1000)], {}, QString(MaxTextLength, QChar(0x8A9E)),
+                    Listing::imageLeaf);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("longest.MDB"));
+    DbEngine engine;
+    ListingFile::write(engine, path, written);
+    state.counters["file_MiB"] = static_cast<double>(QFileInfo(path).size()) / (1 << 20);
+    Paired::compare(
+        state,
+        [&] {
+            NodeCollection tree;
+            const ListingFile::Contents contents = ListingFile::read(engine, path).value();
+            tree.replaceAll([&] { ListingFile::rebuild(tree, contents); });
+        },
+        [&] { readWithPlainSqlite(path); });
+}
+BENCHMARK(openLongestListing)->Iterations(5)->Unit(benchmark::kMillisecond);
 } // namespace
 
 bool runOwnMode(int argc, char **argv)
