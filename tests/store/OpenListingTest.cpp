@@ -13,8 +13,12 @@
 #include <mutex>
 #include <thread>
 
+#include <fstream>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Prompts = std::vector<ScriptedDesktop::Prompt>;
@@ -401,6 +405,44 @@ TEST_F(OpenListingTest, AFailureAtAnyEngineCallOrOfMemoryGetsItsMessageAndChange
     sqlite3_hard_heap_limit64(unlimited);
     EXPECT_EQ(desktop.prompts().back(), message(QStringLiteral("Error Number:  7 - Out of memory."), 48));
     expectUntouched();
+}
+
+TEST_F(OpenListingTest, MemoryThatRunsOutAnywhereInOpenIsAMessageNotAnEnd)
+{
+    const QString path = pathOf(QStringLiteral("big.MDB"));
+    runSql(path, tables);
+    runSql(path, "INSERT INTO Category VALUES (-1, 1, 'Groceries'), (-1, 2, 'Fruit');"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 7500)"
+                 " INSERT INTO Item SELECT 2, printf('%04000d', i) FROM n;");
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    const pid_t opener = ::fork();
+    ASSERT_GE(opener, 0);
+    if (opener == 0) {
+        // Room for what is already mapped and for the file's 30 MB, not for its texts read out.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        std::ifstream status("/proc/self/statm");
+        long pages = 0;
+        status >> pages;
+        limit.rlim_cur = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE)) + (48 << 20);
+        ::setrlimit(RLIMIT_AS, &limit);
+        desktop.answerMessage();
+        open(path);
+        const QByteArray shown = desktop.prompts().back().text.toUtf8();
+        (void)!::write(answer[1], shown.constData(), static_cast<size_t>(shown.size()));
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    QByteArray shown;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, got);
+    ::close(answer[0]);
+    int end = 0;
+    ASSERT_EQ(::waitpid(opener, &end, 0), opener);
+    EXPECT_TRUE(WIFEXITED(end) && WEXITSTATUS(end) == 0) << "the open ended the program";
+    EXPECT_EQ(QString::fromUtf8(shown), QStringLiteral("Error Number:  7 - Out of memory."));
 }
 
 TEST_F(OpenListingTest, AnUnreadableFileGetsAClearMessage)
