@@ -2,6 +2,8 @@
 
 #include "platform/NumberedError.h"
 
+#include <algorithm>
+
 namespace {
 void checkRow(int row, int count)
 {
@@ -35,14 +37,32 @@ void ListBox::removeItem(int row)
         observer_->entryRemoved();
 }
 
+void ListBox::removeSelected()
+{
+    const auto isSelected = [](const Entry &entry) { return entry.selected; };
+    if (std::none_of(entries_.begin(), entries_.end(), isSelected))
+        return;
+    if (listIndex_ >= 0) {
+        const auto current = entries_.begin() + listIndex_;
+        listIndex_ = current->selected
+                         ? -1
+                         : listIndex_ - static_cast<int>(std::count_if(entries_.begin(), current, isSelected));
+    }
+    if (observer_)
+        observer_->entriesAboutToBeReplaced();
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), isSelected), entries_.end());
+    if (observer_)
+        observer_->entriesReplaced();
+}
+
 void ListBox::clear()
 {
     if (observer_)
-        observer_->aboutToClear();
+        observer_->entriesAboutToBeReplaced();
     entries_.clear();
     listIndex_ = -1;
     if (observer_)
-        observer_->cleared();
+        observer_->entriesReplaced();
 }
 
 const ListBox::Entry &ListBox::entry(int row) const

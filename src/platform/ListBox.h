@@ -25,8 +25,9 @@ public:
         virtual void entryAdded() = 0;
         virtual void entryAboutToBeRemoved(int row) = 0;
         virtual void entryRemoved() = 0;
-        virtual void aboutToClear() = 0;
-        virtual void cleared() = 0;
+        // Many entries changed at once (a clear, or selected entries removed): one reset, not row by row.
+        virtual void entriesAboutToBeReplaced() = 0;
+        virtual void entriesReplaced() = 0;
         virtual void selectionChanged(int row) = 0;
         virtual void listIndexChanged(int row) = 0;
     };
@@ -36,6 +37,9 @@ public:
     // Appends an entry; returns its row (the list box's NewIndex).
     int addItem(const QString &text, qint32 itemData = 0, quint32 flags = 0);
     void removeItem(int row);
+    // Removes every selected entry in one pass; the others keep their order, and the current entry
+    // stays current unless it was removed.
+    void removeSelected();
     void clear();
 
     int count() const { return static_cast<int>(entries_.size()); }

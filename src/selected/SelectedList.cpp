@@ -40,11 +40,7 @@ void removeAllItems(MainState &state)
 
 void removeSelected(MainState &state)
 {
-    ListBox &list = state.lstSelected;
-    for (int row = list.count() - 1; row >= 0; --row) {
-        if (list.isSelected(row))
-            list.removeItem(row);
-    }
+    state.lstSelected.removeSelected();
 }
 
 void addMisc(MainState &state)

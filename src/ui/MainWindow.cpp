@@ -5,6 +5,7 @@
 #include "app/Shell.h"
 #include "app/Twips.h"
 #include "listing/ListingCommands.h"
+#include "listing/ListingTree.h"
 #include "platform/qt/CaptionButton.h"
 #include "platform/qt/EdgeLine.h"
 #include "platform/qt/ListBoxView.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyleFactory>
 
 namespace {
 // The window's client area, below the menu bar, in twips.
@@ -53,6 +55,9 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     , state_(state)
     , dpi_(screen()->logicalDotsPerInch())
     , imgTree_(Twips::toPixels(pictureSize, dpi_))
+    // Frames drawn with plain lines, as the tree's are: the default style paints a frame from a
+    // scaled picture, which starts a pool of drawing threads before the window first shows.
+    , frameStyle_(QStyleFactory::create(QStringLiteral("Windows")))
 {
     setWindowTitle(QStringLiteral("Sorvix"));
     setWindowIcon(QIcon(QStringLiteral(":/images/sorvix.xpm")));
@@ -113,11 +118,14 @@ void MainWindow::buildControls(double dpi)
     listingFrame->setObjectName(QStringLiteral("Frame1_0"));
     listingFrame->setAccessibleName(listingCaption);
     place(listingFrame, {120, 240, 3255, 3015});
+    if (frameStyle_)
+        listingFrame->setStyle(frameStyle_.get());
 
     tvListing_ = new ListingTreeView(state_.tvListing, imgTree_, listingFrame);
     tvListing_->setObjectName(QStringLiteral("tvListing"));
     tvListing_->setAccessibleName(listingCaption);
     tvListing_->setIconSize(QSize(Twips::toPixels(pictureSize, dpi), Twips::toPixels(pictureSize, dpi)));
+    tvListing_->treeModel().setLeafImage(Listing::imageLeaf);
     place(tvListing_, listPlace);
     connect(tvListing_, &ListingTreeView::nodeDoubleClicked, this, [this] { run(&addPickedItem); });
     connect(&tvListing_->treeModel(), &TreeModel::labelEdited, this, [this] { nodeTextEdited(state_); });
@@ -134,6 +142,8 @@ void MainWindow::buildControls(double dpi)
     selectedFrame->setObjectName(QStringLiteral("Frame1_1"));
     selectedFrame->setAccessibleName(selectedCaption);
     place(selectedFrame, {3600, 240, 3255, 3015});
+    if (frameStyle_)
+        selectedFrame->setStyle(frameStyle_.get());
 
     lstSelected_ = new ListBoxView(state_.lstSelected, selectedFrame);
     lstSelected_->setObjectName(QStringLiteral("lstSelected"));

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 struct MainState;
 class CaptionButton;
@@ -12,6 +13,7 @@ class ListBoxView;
 class ListingTreeView;
 class QAction;
 class QGroupBox;
+class QStyle;
 
 // The one window of the program: shows a MainState and sends each menu item, button and key to its command.
 class MainWindow : public QMainWindow
@@ -46,6 +48,7 @@ private:
     MainState &state_;
     double dpi_;
     NodeImages imgTree_;
+    std::unique_ptr<QStyle> frameStyle_;
     ListingTreeView *tvListing_ = nullptr;
     ListBoxView *lstSelected_ = nullptr;
     QAction *mnuSave_ = nullptr;

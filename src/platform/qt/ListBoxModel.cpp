@@ -46,12 +46,12 @@ void ListBoxModel::entryRemoved()
     endRemoveRows();
 }
 
-void ListBoxModel::aboutToClear()
+void ListBoxModel::entriesAboutToBeReplaced()
 {
     beginResetModel();
 }
 
-void ListBoxModel::cleared()
+void ListBoxModel::entriesReplaced()
 {
     endResetModel();
 }

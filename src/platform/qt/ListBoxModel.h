@@ -24,8 +24,8 @@ private:
     void entryAdded() override;
     void entryAboutToBeRemoved(int row) override;
     void entryRemoved() override;
-    void aboutToClear() override;
-    void cleared() override;
+    void entriesAboutToBeReplaced() override;
+    void entriesReplaced() override;
     void selectionChanged(int row) override;
     void listIndexChanged(int row) override;
 

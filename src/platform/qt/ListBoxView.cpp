@@ -1,6 +1,7 @@
 #include "platform/qt/ListBoxView.h"
 
 #include <QScopedValueRollback>
+#include <QTimer>
 
 ListBoxView::ListBoxView(ListBox &list, QWidget *parent)
     : QListView(parent)
@@ -14,6 +15,11 @@ ListBoxView::ListBoxView(ListBox &list, QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListBoxView::takeSelection);
     connect(model_, &ListBoxModel::selectionRequested, this, &ListBoxView::showSelection);
     connect(model_, &ListBoxModel::currentRequested, this, &ListBoxView::showCurrent);
+    // A reset forgets the view's current row; the list's current entry stays current, unselected.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (list_.listIndex() >= 0)
+            selectionModel()->setCurrentIndex(model_->index(list_.listIndex()), QItemSelectionModel::NoUpdate);
+    });
 }
 
 void ListBoxView::takeSelection(const QItemSelection &selected, const QItemSelection &deselected)
@@ -36,17 +42,22 @@ void ListBoxView::showSelection(int row, bool selected)
                              selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
-void ListBoxView::showCurrent(int row)
+void ListBoxView::showCurrent()
 {
-    if (syncing_)
+    // A command that walks the list moves the current entry once per row and runs to its end
+    // unseen; the view follows once, to where the walk stopped.
+    if (currentPending_)
         return;
-    const QScopedValueRollback guard(syncing_, true);
-    if (row < 0) {
-        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
-    } else {
+    currentPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        currentPending_ = false;
+        const int row = list_.listIndex();
+        if (row < 0) {
+            selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+            return;
+        }
+        // The list takes the change through takeSelection, so only the rows that were selected are cleared.
         selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::ClearAndSelect);
-        for (int i = 0; i < list_.count(); ++i)
-            list_.setSelected(i, i == row);
         scrollTo(model_->index(row));
-    }
+    });
 }

@@ -14,9 +14,10 @@ public:
 private:
     void takeSelection(const QItemSelection &selected, const QItemSelection &deselected);
     void showSelection(int row, bool selected);
-    void showCurrent(int row);
+    void showCurrent();
 
     ListBox &list_;
     ListBoxModel *model_;
     bool syncing_ = false;
+    bool currentPending_ = false;
 };

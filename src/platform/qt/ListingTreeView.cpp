@@ -57,6 +57,12 @@ void ListingTreeView::keyPressEvent(QKeyEvent *event)
         Q_EMIT nodeDoubleClicked();
         return;
     }
+    if (event->key() == Qt::Key_Asterisk && state() != QAbstractItemView::EditingState && currentIndex().isValid()) {
+        expandBranches(model_->nodeAt(currentIndex()));
+        // What the tree view itself does after its own '*': the key also takes part in keyboard search.
+        QAbstractItemView::keyPressEvent(event);
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 
@@ -67,6 +73,22 @@ void ListingTreeView::commitEdit()
     if (QWidget *editor = indexWidget(currentIndex())) {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void ListingTreeView::expandBranches(Node *top)
+{
+    // Qt's own '*' keeps an expanded state for every leaf as well; only nodes with children need one.
+    // The layout waits until everything is expanded.
+    scheduleDelayedItemsLayout();
+    std::vector<Node *> pending{top};
+    while (!pending.empty()) {
+        Node *node = pending.back();
+        pending.pop_back();
+        if (node->children().empty())
+            continue;
+        expand(model_->indexOf(node));
+        pending.insert(pending.end(), node->children().begin(), node->children().end());
     }
 }
 

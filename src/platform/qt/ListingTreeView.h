@@ -38,6 +38,8 @@ private:
     void showSelected(const QModelIndex &index);
     void takeSelection();
     void ensureVisible(const QModelIndex &index);
+    // The '*' key: expands the node and every node under it that has children.
+    void expandBranches(Node *top);
     // After the whole tree was replaced, shows each node expanded that the collection has expanded.
     void restoreExpanded();
 

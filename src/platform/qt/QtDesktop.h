@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QWidget>
 
+#include <memory>
+
 // The real desktop: modal Qt dialogs over the main window, the printer, the help window, the files.
 class QtDesktop : public Desktop
 {
@@ -23,21 +25,38 @@ public:
     MessageBox &messageBox() override { return messageBox_; }
     InputBox &inputBox() override { return inputBox_; }
     FileDialog &fileDialog() override { return fileDialog_; }
-    PrinterDialog &printerDialog() override { return printerDialog_; }
-    Printer &printer() override { return printer_; }
+    PrinterDialog &printerDialog() override { return printDevice().dialog; }
+    Printer &printer() override { return printDevice().printer; }
     HelpViewer &helpViewer() override { return helpViewer_; }
     MousePointer &mousePointer() override { return mousePointer_; }
     Files &files() override { return files_; }
     DbEngine &engine() override { return engine_; }
 
 private:
+    // A QPrinter asks the print system for its printers when it is made, so it is made when Print or
+    // Print Setup first needs it, not while the window starts.
+    struct PrintDevice
+    {
+        explicit PrintDevice(const QPointer<QWidget> &window)
+            : dialog(qprinter, window)
+            , printer(qprinter, &window)
+        {}
+        QPrinter qprinter;
+        QtPrinterDialog dialog;
+        QtPrinter printer;
+    };
+    PrintDevice &printDevice()
+    {
+        if (!printDevice_)
+            printDevice_ = std::make_unique<PrintDevice>(window_);
+        return *printDevice_;
+    }
+
     QPointer<QWidget> window_;
-    QPrinter qprinter_;
     QtMessageBox messageBox_{window_};
     QtInputBox inputBox_{window_};
     QtFileDialog fileDialog_{window_};
-    QtPrinterDialog printerDialog_{qprinter_, window_};
-    QtPrinter printer_{qprinter_, &window_};
+    std::unique_ptr<PrintDevice> printDevice_;
     QtHelpViewer helpViewer_;
     QtMousePointer mousePointer_;
     LocalFiles files_;

@@ -110,9 +110,15 @@ bool TreeModel::setData(const QModelIndex &index, const QVariant &value, int rol
 
 Qt::ItemFlags TreeModel::flags(const QModelIndex &index) const
 {
-    if (!index.isValid())
+    const Node *node = nodeAt(index);
+    if (!node)
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    // The view asks for every row it lays out; the pictures' texts are mostly shared with the key.
+    const QString &image = node->image();
+    const bool leaf = !leafImage_.isEmpty() && image.size() == leafImage_.size() &&
+                      (image.constData() == leafImage_.constData() || image == leafImage_);
+    return leaf ? flags | Qt::ItemNeverHasChildren : flags;
 }
 
 void TreeModel::nodeAboutToBeAdded(Node *parent, int row)

@@ -22,6 +22,9 @@ public:
 
     // The view reports expanding and collapsing, which picks a node's picture.
     void setExpanded(const QModelIndex &index, bool expanded);
+    // Nodes with this picture are never given children, so a view expanding everything keeps
+    // nothing for them.
+    void setLeafImage(const QString &image) { leafImage_ = image; }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
@@ -55,4 +58,5 @@ private:
 
     NodeCollection &nodes_;
     const NodeImages images_;
+    QString leafImage_;
 };
