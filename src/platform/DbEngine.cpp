@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -189,6 +190,10 @@ std::size_t indexOfField(const Fields &fields, NameOf nameOf, const QString &fie
     }
     throw fieldNotFound(field);
 }
+
+// A connection is only ever used by the thread that opened it, so it needs no lock of its own
+// around every call; a listing's rows are many calls.
+constexpr int singleThread = SQLITE_OPEN_NOMUTEX;
 
 NumberedError typeMismatch(const QString &field)
 {
@@ -411,7 +416,8 @@ Database Workspace::createDatabase(const QString &path)
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
         throw fileSystemError(path, errno);
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int rc =
+        sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | singleThread, nullptr);
     Sqlite::Connection db(raw);
     check(db.get(), rc, path);
     Database database(engine_, path, std::move(db), std::move(lock));
@@ -451,7 +457,7 @@ Database Workspace::openDatabase(const QString &path)
     budget->textUnits = read;
 
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | singleThread, nullptr);
     Sqlite::Connection db(raw);
     check(db.get(), rc, path);
     guard(db.get(), engine_.refusesSafetySettings());
@@ -636,7 +642,9 @@ TableRecordset::TableRecordset(DbEngine &engine, sqlite3 *db, TableDef table, Sq
 void TableRecordset::addNew()
 {
     engine_.call();
-    values_.assign(table_.fields().size(), QVariant());
+    sqlite3_reset(insert_.get());
+    check(db_, sqlite3_clear_bindings(insert_.get()), {});
+    texts_.resize(table_.fields().size());
     editing_ = true;
 }
 
@@ -647,9 +655,12 @@ void TableRecordset::setValue(const QString &field, const QVariant &value)
         throw NumberedError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
     const std::size_t i = indexOfField(
         table_.fields(), [](const Field &f) -> const QString & { return f.name; }, field);
+    // Values are bound as they are set; the row is written by update.
+    sqlite3_stmt *insert = insert_.get();
+    const int parameter = static_cast<int>(i) + 1;
     switch (table_.fields()[i].type) {
     case FieldType::Boolean:
-        values_[i] = QVariant::fromValue<qint64>(value.toBool() ? -1 : 0);
+        check(db_, sqlite3_bind_int(insert, parameter, value.toBool() ? -1 : 0), {});
         return;
     case FieldType::Integer: {
         bool ok = false;
@@ -658,12 +669,23 @@ void TableRecordset::setValue(const QString &field, const QVariant &value)
             throw typeMismatch(field);
         if (number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max())
             throw overflow();
-        values_[i] = QVariant::fromValue<qint64>(number);
+        check(db_, sqlite3_bind_int(insert, parameter, static_cast<int>(number)), {});
         return;
     }
-    case FieldType::Text:
-        values_[i] = value.toString();
+    case FieldType::Text: {
+        // Encoded into the field's own buffer, which stays as it is until the next value: a listing
+        // of many rows is written without a copy per text.
+        const QString text = value.toString();
+        QByteArray &utf8 = texts_[i];
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        utf8.resize(encoder.requiredSpace(text.size()));
+        const char *end = encoder.appendToBuffer(utf8.data(), text);
+        check(db_,
+              sqlite3_bind_text64(insert, parameter, utf8.constData(),
+                                  static_cast<sqlite3_uint64>(end - utf8.constData()), SQLITE_STATIC, SQLITE_UTF8),
+              {});
         return;
+    }
     }
 }
 
@@ -672,24 +694,7 @@ void TableRecordset::update()
     engine_.call();
     if (!editing_)
         throw NumberedError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
-    sqlite3_stmt *insert = insert_.get();
-    check(db_, sqlite3_reset(insert), {});
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-        const QVariant &value = values_[i];
-        const int parameter = static_cast<int>(i) + 1;
-        int rc;
-        if (value.isNull()) {
-            rc = sqlite3_bind_null(insert, parameter);
-        } else if (value.typeId() == QMetaType::LongLong) {
-            rc = sqlite3_bind_int64(insert, parameter, value.toLongLong());
-        } else {
-            const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(insert, parameter, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
-        check(db_, rc, {});
-    }
-    check(db_, sqlite3_step(insert), {});
+    check(db_, sqlite3_step(insert_.get()), {});
     editing_ = false;
 }
 

@@ -92,7 +92,7 @@ private:
     sqlite3 *db_;
     TableDef table_;
     Sqlite::Statement insert_;
-    std::vector<QVariant> values_;
+    std::vector<QByteArray> texts_;
     bool editing_ = false;
 };
 

@@ -2,9 +2,14 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
+class Node;
 class NodeCollection;
+
+// What an item's children() gives: items never have any.
+inline const std::vector<Node *> noChildren;
 
 // One node of the listing tree. Nodes are owned by their NodeCollection; a Node reference stays
 // valid until the node is removed or the collection is cleared.
@@ -17,11 +22,11 @@ public:
     const QString &text() const { return text_; }
     void setText(const QString &text);
 
-    const QString &image() const { return image_; }
-    const QString &expandedImage() const { return expandedImage_; }
+    const QString &image() const { return pictures_->image; }
+    const QString &expandedImage() const { return pictures_->expandedImage; }
     void setExpandedImage(const QString &image);
 
-    const QString &key() const { return key_; }
+    const QString &key() const;
 
     // The node number: 1..count, in the order the nodes were added.
     int index() const { return index_; }
@@ -35,29 +40,38 @@ public:
     void ensureVisible();
     bool isExpanded() const { return expanded_; }
 
-    const std::vector<Node *> &children() const { return children_; }
+    const std::vector<Node *> &children() const { return children_ ? *children_ : noChildren; }
     // Place among the parent's children (or among the roots), as a view shows it.
     int row() const { return row_; }
 
+    // A node's picture and its picture when expanded.
+    struct Pictures
+    {
+        QString image;
+        QString expandedImage;
+    };
+
 private:
     friend class NodeCollection;
-    Node(NodeCollection &owner, Node *parent, QString key, QString text, QString image)
+    Node(NodeCollection &owner, Node *parent, QString text, const Pictures &pictures)
         : owner_(owner)
         , parent_(parent)
-        , key_(std::move(key))
         , text_(std::move(text))
-        , image_(std::move(image))
+        , pictures_(&pictures)
     {}
+    ~Node() = default;
 
+    // A listing holds tens of thousands of nodes and a handful of pictures: the collection keeps each
+    // pair of pictures once, and keys, which few nodes have, in a table of its own.
     NodeCollection &owner_;
     Node *parent_;
-    std::vector<Node *> children_;
-    QString key_;
+    // Most nodes are items, which never get children: only a parent has a list of them.
+    std::unique_ptr<std::vector<Node *>> children_;
     QString text_;
-    QString image_;
-    QString expandedImage_;
+    const Pictures *pictures_;
     int index_ = 0;
     int row_ = 0;
     bool expanded_ = false;
     bool removing_ = false;
+    bool hasKey_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/NumberedError.h"
 
+#include <new>
 #include <utility>
 
 namespace {
@@ -24,10 +25,16 @@ void Node::setText(const QString &text)
 
 void Node::setExpandedImage(const QString &image)
 {
-    if (expandedImage_ == image)
+    if (pictures_->expandedImage == image)
         return;
-    expandedImage_ = image;
+    pictures_ = &owner_.pictures(pictures_->image, image);
     owner_.changed(*this);
+}
+
+const QString &Node::key() const
+{
+    static const QString none;
+    return hasKey_ ? *owner_.keyOf_.constFind(this) : none;
 }
 
 bool Node::isSelected() const
@@ -67,22 +74,27 @@ Node &NodeCollection::add(const NodeRelative &relative, const QString &key, cons
         throw NumberedError(ErrorNumber::Overflow,
                             QStringLiteral("The tree cannot hold more than %1 nodes").arg(MaxCount));
 
-    std::vector<Node *> &siblings = parent ? parent->children_ : roots_;
+    if (parent && !parent->children_)
+        parent->children_ = std::make_unique<std::vector<Node *>>();
+    std::vector<Node *> &siblings = parent ? *parent->children_ : roots_;
     const int row = static_cast<int>(siblings.size());
     // Reserve first, so that nothing can fail once the observer has been told a row is coming.
     makeRoomForOne(nodes_);
     makeRoomForOne(siblings);
-    auto node = std::unique_ptr<Node>(new Node(*this, parent, key, text, image));
+    const Node::Pictures &shown = pictures(image, {});
+    Node &added = *new (takeSlot()) Node(*this, parent, text, shown);
 
     if (observer_)
         observer_->nodeAboutToBeAdded(parent, row);
-    Node &added = *node;
     added.index_ = count() + 1;
     added.row_ = row;
-    nodes_.push_back(std::move(node));
+    nodes_.push_back(&added);
     siblings.push_back(&added);
-    if (!key.isEmpty())
+    if (!key.isEmpty()) {
         keys_.insert(key, &added);
+        keyOf_.insert(&added, key);
+        added.hasKey_ = true;
+    }
     if (observer_)
         observer_->nodeAdded(added);
     return added;
@@ -101,7 +113,7 @@ void NodeCollection::remove(int index)
     if (observer_)
         observer_->nodeAboutToBeRemoved(doomed);
 
-    std::vector<Node *> &siblings = doomed.parent_ ? doomed.parent_->children_ : roots_;
+    std::vector<Node *> &siblings = doomed.parent_ ? *doomed.parent_->children_ : roots_;
     siblings.erase(siblings.begin() + doomed.row_);
     for (auto row = static_cast<std::size_t>(doomed.row_); row < siblings.size(); ++row)
         siblings[row]->row_ = static_cast<int>(row);
@@ -111,9 +123,9 @@ void NodeCollection::remove(int index)
         Node *node = pending.back();
         pending.pop_back();
         node->removing_ = true;
-        if (!node->key_.isEmpty())
-            keys_.remove(node->key_);
-        pending.insert(pending.end(), node->children_.begin(), node->children_.end());
+        if (node->hasKey_)
+            keys_.remove(keyOf_.take(node));
+        pending.insert(pending.end(), node->children().begin(), node->children().end());
     }
 
     // A node is always added after its parent, so nothing before the subtree's root moves. One pass
@@ -121,12 +133,12 @@ void NodeCollection::remove(int index)
     const auto first = nodes_.begin() + (doomed.index_ - 1);
     auto kept = first;
     for (auto node = first; node != nodes_.end(); ++node) {
-        if ((*node)->removing_)
+        if ((*node)->removing_) {
+            destroy(*node);
             continue;
+        }
         (*node)->index_ = static_cast<int>(kept - nodes_.begin()) + 1;
-        if (kept != node)
-            *kept = std::move(*node);
-        ++kept;
+        *kept++ = *node;
     }
     nodes_.erase(kept, nodes_.end());
 
@@ -140,8 +152,9 @@ void NodeCollection::clear()
         observer_->aboutToClear();
     selected_ = nullptr;
     keys_.clear();
+    keyOf_.clear();
     roots_.clear();
-    nodes_.clear();
+    destroyAll();
     if (observer_)
         observer_->cleared();
 }
@@ -166,6 +179,49 @@ void NodeCollection::replaceAll(const std::function<void()> &build)
         throw;
     }
     tellObserver();
+}
+
+NodeCollection::~NodeCollection()
+{
+    destroyAll();
+}
+
+const Node::Pictures &NodeCollection::pictures(const QString &image, const QString &expandedImage)
+{
+    for (const Node::Pictures &known : pictures_) {
+        if (known.image == image && known.expandedImage == expandedImage)
+            return known;
+    }
+    return pictures_.emplace_back(Node::Pictures{image, expandedImage});
+}
+
+void *NodeCollection::takeSlot()
+{
+    if (FreeSlot *slot = freeSlots_) {
+        freeSlots_ = slot->next;
+        return slot;
+    }
+    if (slotsTakenInLastBlock_ == slotsPerBlock) {
+        blocks_.push_back(std::make_unique_for_overwrite<NodeSlot[]>(slotsPerBlock));
+        slotsTakenInLastBlock_ = 0;
+    }
+    return &blocks_.back()[slotsTakenInLastBlock_++];
+}
+
+void NodeCollection::destroy(Node *node)
+{
+    node->~Node();
+    freeSlots_ = new (static_cast<void *>(node)) FreeSlot{freeSlots_};
+}
+
+void NodeCollection::destroyAll()
+{
+    for (Node *node : nodes_)
+        node->~Node();
+    nodes_.clear();
+    blocks_.clear();
+    slotsTakenInLastBlock_ = slotsPerBlock;
+    freeSlots_ = nullptr;
 }
 
 Node &NodeCollection::item(int index) const

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -38,6 +40,7 @@ public:
     };
 
     NodeCollection() = default;
+    ~NodeCollection();
     NodeCollection(const NodeCollection &) = delete;
     NodeCollection &operator=(const NodeCollection &) = delete;
 
@@ -71,10 +74,32 @@ private:
     void changed(Node &node);
     void ensureVisible(Node &node);
     Node &relativeNode(const NodeRelative &relative) const;
+    // The one copy of a pair of pictures that every node with those pictures points to.
+    const Node::Pictures &pictures(const QString &image, const QString &expandedImage);
 
-    std::vector<std::unique_ptr<Node>> nodes_;
+    // Nodes are made in blocks: a listing of tens of thousands costs one allocation per block, not one
+    // per node, and no allocator's bookkeeping per node. A removed node's place is used again.
+    struct NodeSlot
+    {
+        alignas(Node) std::byte bytes[sizeof(Node)];
+    };
+    struct FreeSlot
+    {
+        FreeSlot *next;
+    };
+    static constexpr std::size_t slotsPerBlock = 1024;
+    void *takeSlot();
+    void destroy(Node *node);
+    void destroyAll();
+
+    std::vector<Node *> nodes_;
     std::vector<Node *> roots_;
     QHash<QString, Node *> keys_;
+    QHash<const Node *, QString> keyOf_;
+    std::deque<Node::Pictures> pictures_;
+    std::vector<std::unique_ptr<NodeSlot[]>> blocks_;
+    std::size_t slotsTakenInLastBlock_ = slotsPerBlock;
+    FreeSlot *freeSlots_ = nullptr;
     Node *selected_ = nullptr;
     Observer *observer_ = nullptr;
 };
