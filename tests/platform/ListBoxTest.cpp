@@ -32,3 +32,40 @@ TEST(ListBoxTest, KeepsOrderSelectionAndCurrentEntryThroughRemovals)
     list.clear();
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+TEST(ListBoxTest, RemoveSelectedKeepsTheRestInOrderAndTheCurrentEntryWhereItIs)
+{
+    struct Case
+    {
+        std::vector<int> selected;
+        int current;
+        QStringList left;
+        int currentAfter;
+    };
+    const Case cases[] = {
+        {{0, 2, 3}, 4, {"b", "e"}, 1},
+        {{1, 2}, 2, {"a", "d", "e"}, -1},
+        {{}, 3, {"a", "b", "c", "d", "e"}, 3},
+        {{0, 1, 2, 3, 4}, -1, {}, -1},
+    };
+    for (const Case &c : cases) {
+        ListBox list;
+        ListBoxModel model(list);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        for (const char *text : {"a", "b", "c", "d", "e"})
+            list.addItem(QString::fromLatin1(text));
+        for (int row : c.selected)
+            list.setSelected(row, true);
+        list.setListIndex(c.current);
+
+        list.removeSelected();
+        QStringList left;
+        for (int row = 0; row < list.count(); ++row) {
+            left << list.entry(row).text;
+            EXPECT_FALSE(list.isSelected(row));
+        }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(list.listIndex(), c.currentAfter);
+        EXPECT_EQ(model.rowCount(), list.count());
+    }
+}

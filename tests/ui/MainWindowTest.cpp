@@ -253,7 +253,8 @@ TEST_F(MainWindowTest, DoubleClickOrReturnOnAnEditedItemPutsItOnTheSelectedList)
     EXPECT_EQ(state.lstSelected.count(), 2);
     auto *list = child<QListView>("lstSelected");
     EXPECT_EQ(list->model()->rowCount(), 2);
-    EXPECT_EQ(list->currentIndex().row(), 1);
+    // The view follows the list's current entry once control is back in the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->currentIndex().row() == 1; }, 2000));
 }
 
 TEST_F(MainWindowTest, AnInPlaceEditThatChangesTheTextIsAnUnsavedChange)

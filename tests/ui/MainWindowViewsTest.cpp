@@ -1,0 +1,176 @@
+// The window's views where they follow the state lazily or in bulk: the Selected List after a
+// print walk and after Remove Selected, and the tree after expanding everything from the keyboard.
+#include "app/MainState.h"
+#include "listing/ListingTree.h"
+#include "platform/qt/CaptionButton.h"
+#include "platform/qt/ListingTreeView.h"
+#include "store/ListingFile.h"
+#include "support/ScriptedDesktop.h"
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QItemSelection>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+class MainWindowViewsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *found = window.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    void fillSelected(const QStringList &texts)
+    {
+        for (const QString &text : texts)
+            state.lstSelected.addItem(text, 2);
+        state.commands.apply(CommandEvent::SelectedEntryAdded);
+    }
+
+    // The rows as the list holds them and as the view shows them, which must agree.
+    QStringList selectedTexts() const
+    {
+        QStringList texts;
+        for (int row = 0; row < state.lstSelected.count(); ++row)
+            texts << state.lstSelected.entry(row).text;
+        QAbstractItemModel *shown = list()->model();
+        EXPECT_EQ(shown->rowCount(), state.lstSelected.count());
+        for (int row = 0; row < shown->rowCount(); ++row)
+            EXPECT_EQ(shown->index(row, 0).data().toString(), texts.value(row));
+        return texts;
+    }
+
+    std::vector<int> selectedRows() const
+    {
+        std::vector<int> rows;
+        for (int row = 0; row < state.lstSelected.count(); ++row) {
+            EXPECT_EQ(list()->selectionModel()->isRowSelected(row), state.lstSelected.isSelected(row)) << row;
+            if (state.lstSelected.isSelected(row))
+                rows.push_back(row);
+        }
+        return rows;
+    }
+
+    QListView *list() const { return child<QListView>("lstSelected"); }
+    ListingTreeView *tree() const { return child<ListingTreeView>("tvListing"); }
+
+    ScriptedDesktop desktop;
+    MainState state{desktop};
+    MainWindow window{state};
+};
+} // namespace
+
+TEST_F(MainWindowViewsTest, AfterPrintTheLastEntryIsCurrentAndTheOnlyOneSelected)
+{
+    fillSelected({"a", "b", "c", "d"});
+    QItemSelection picked;
+    for (int row : {0, 2})
+        picked.select(list()->model()->index(row, 0), list()->model()->index(row, 0));
+    list()->selectionModel()->select(picked, QItemSelectionModel::Select);
+    ASSERT_EQ(selectedRows(), (std::vector<int>{0, 2}));
+
+    desktop.answerInput({});
+    child<QAction>("mnuPrint")->trigger();
+    EXPECT_EQ(desktop.documentsEnded(), 1);
+    EXPECT_EQ(state.lstSelected.listIndex(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list()->currentIndex().row() == 3; }, 2000));
+    EXPECT_EQ(selectedRows(), (std::vector<int>{3}));
+    EXPECT_EQ(selectedTexts(), (QStringList{"a", "b", "c", "d"}));
+}
+
+TEST_F(MainWindowViewsTest, RemoveSelectedTakesExactlyTheSelectedRunsAndKeepsTheCurrentEntry)
+{
+    fillSelected({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+    state.lstSelected.setListIndex(5);
+    QApplication::processEvents();
+    // Runs at the start, in the middle and at the end, picked in the view as the person does.
+    QItemSelection picked;
+    for (auto [first, last] : {std::pair{0, 1}, {4, 4}, {6, 6}, {8, 9}})
+        picked.select(list()->model()->index(first, 0), list()->model()->index(last, 0));
+    list()->selectionModel()->select(picked, QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(selectedRows(), (std::vector<int>{0, 1, 4, 6, 8, 9}));
+
+    child<CaptionButton>("cmdSelected_1")->click();
+    EXPECT_EQ(selectedTexts(), (QStringList{"c", "d", "f", "h"}));
+    EXPECT_EQ(selectedRows(), std::vector<int>{});
+    EXPECT_EQ(state.lstSelected.listIndex(), 2);
+    EXPECT_EQ(list()->currentIndex().row(), 2);
+
+    // What is left can be picked and removed again.
+    list()->selectionModel()->select(list()->model()->index(3, 0), QItemSelectionModel::Select);
+    child<CaptionButton>("cmdSelected_1")->click();
+    EXPECT_EQ(selectedTexts(), (QStringList{"c", "d", "f"}));
+}
+
+TEST_F(MainWindowViewsTest, StarExpandsEveryCategoryAndTheListingStillEditsAndSaves)
+{
+    NodeCollection &nodes = state.tvListing;
+    std::vector<Node *> categories;
+    for (int c = 0; c < 3; ++c) {
+        categories.push_back(
+            &nodes.add(Listing::topLevelKey, {}, QStringLiteral("category %1").arg(c), Listing::imageClosed));
+        for (int i = 0; i < 2; ++i)
+            nodes.add(categories.back()->index(), {}, QStringLiteral("item %1.%2").arg(c).arg(i), Listing::imageLeaf);
+    }
+    // One category more with nothing in it yet.
+    categories.push_back(&nodes.add(Listing::topLevelKey, {}, QStringLiteral("empty"), Listing::imageClosed));
+    nodes.item(1).setSelected(true);
+    QApplication::processEvents();
+
+    QTest::keyClick(tree(), Qt::Key_Asterisk);
+    const TreeModel &model = tree()->treeModel();
+    EXPECT_TRUE(tree()->isExpanded(model.indexOf(&nodes.item(1))));
+    for (Node *category : categories) {
+        EXPECT_EQ(tree()->isExpanded(model.indexOf(category)), !category->children().empty())
+            << category->text().toStdString();
+        for (Node *item : category->children())
+            EXPECT_FALSE(tree()->isExpanded(model.indexOf(item)));
+    }
+    EXPECT_EQ(state.lstSelected.count(), 0);
+
+    // The second category gets an item, which is then edited in place.
+    categories[1]->setSelected(true);
+    child<CaptionButton>("cmdListing_1")->click();
+    Node &added = nodes.item(nodes.count());
+    ASSERT_EQ(added.parent(), categories[1]);
+    QApplication::processEvents();
+    EXPECT_TRUE(tree()->visualRect(model.indexOf(&added)).isValid());
+    added.setSelected(true);
+    QTest::keyClick(tree(), Qt::Key_F2);
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (editor = tree()->viewport()->findChild<QLineEdit *>()) != nullptr; }, 3000));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Pears"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added.text() == QStringLiteral("Pears"); }, 2000));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("expanded.MDB"));
+    desktop.chooseFile(path);
+    child<QAction>("mnuSaveAs")->trigger();
+    EXPECT_TRUE(state.bSaved);
+    const std::optional<ListingFile::Contents> saved = ListingFile::read(desktop.engine(), path);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->categories.size(), 4u);
+    ASSERT_EQ(saved->items.size(), 7u);
+    EXPECT_TRUE(std::any_of(saved->items.begin(), saved->items.end(), [&](const ListingFile::Row &row) {
+        return row.text == QStringLiteral("Pears") && row.number == categories[1]->index();
+    }));
+}
