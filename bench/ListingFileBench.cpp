@@ -1,11 +1,9 @@
 // Saving and opening a full listing (the top-level node, 1,000 categories and items up to 32,767
-// nodes), each against the same work done with plain SQLite calls in the same run.
+// nodes) from the shown window, each against the same work done with plain SQLite calls in the
+// same run, and the window's peak memory after opening and expanding it against the idle window's.
 #include "listing/ListingTree.h"
-#include "platform/DbEngine.h"
 #include "platform/Files.h"
 #include "platform/TextLimit.h"
-#include "platform/qt/ListingTreeView.h"
-#include "platform/qt/NodeImages.h"
 #include "store/ListingFile.h"
 
 #include <QCoreApplication>
@@ -14,11 +12,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "BenchWindow.h"
 #include "Paired.h"
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 void fill(NodeCollection &tree)
@@ -79,18 +76,23 @@ void saveWithPlainSqlite(const NodeCollection &tree, const QString &temporary, c
     LocalFiles().replace(temporary, target);
 }
 
+// Save from the File menu, onto the file the dialog picks.
 void saveListing(benchmark::State &state)
 {
     Listing32k listing;
-    DbEngine engine;
-    LocalFiles files;
+    BenchWindow window;
+    window.state.tvListing.replaceAll([&] { fill(window.state.tvListing); });
+    window.desktop.chooseFile(listing.path("save.MDB"));
+    // As after the person's last edit.
+    window.state.bSaved = false;
+    window.state.commands.apply(CommandEvent::EditingCommandCompleted);
+    BenchWindow::settle();
     Paired::compare(
-        state,
-        [&] {
-            ListingFile::write(engine, listing.path("save.tmp"), listing.tree);
-            files.replace(listing.path("save.tmp"), listing.path("save.MDB"));
-        },
+        state, [&] { window.trigger("mnuSave"); },
         [&] { saveWithPlainSqlite(listing.tree, listing.path("floor.tmp"), listing.path("floor.MDB")); });
+    state.counters["goal"] = 1.2;
+    if (window.desktop.messagesShown() > 0)
+        state.SkipWithError("a message came up");
 }
 BENCHMARK(saveListing)->Iterations(15);
 
@@ -114,84 +116,70 @@ void readWithPlainSqlite(const QString &path)
     benchmark::DoNotOptimize(bytes);
 }
 
+void writeListing(const Listing32k &listing, const QString &path)
+{
+    DbEngine engine;
+    ListingFile::write(engine, path, listing.tree);
+}
+
+// Open from the File menu into the shown tree.
 void openListing(benchmark::State &state)
 {
     Listing32k listing;
-    DbEngine engine;
     const QString path = listing.path("open.MDB");
-    ListingFile::write(engine, path, listing.tree);
-    NodeCollection tree;
-    NodeImages images;
-    ListingTreeView view(tree, images);
-    view.resize(400, 300);
-    view.show();
+    writeListing(listing, path);
+    BenchWindow window;
+    window.desktop.chooseFile(path);
     Paired::compare(
-        state,
-        [&] {
-            const ListingFile::Contents contents = ListingFile::read(engine, path).value();
-            tree.replaceAll([&] { ListingFile::rebuild(tree, contents); });
-            tree.item(1).ensureVisible();
-            QCoreApplication::processEvents();
-        },
-        [&] { readWithPlainSqlite(path); });
+        state, [&] { window.trigger("mnuOpenList"); }, [&] { readWithPlainSqlite(path); });
+    state.counters["goal"] = 2;
+    if (window.desktop.messagesShown() > 0 || window.state.tvListing.count() != NodeCollection::MaxCount)
+        state.SkipWithError("the listing did not open");
 }
 BENCHMARK(openListing)->Iterations(30);
 
-long peakKiB()
+// In a process of its own: shows the window and, given a listing, opens it and expands everything;
+// prints the peak resident size.
+void measurePeak(const QString &path)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-long residentKiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
+    BenchWindow window;
+    if (!path.isEmpty()) {
+        window.desktop.chooseFile(path);
+        window.trigger("mnuOpenList");
+        window.expandAll();
     }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    std::printf("%ld\n", peakResidentKiB());
 }
 
-// Opens a listing in a process of its own and prints how far above the resident size before it
-// Open took the peak.
-void measureOpenPeak(const QString &path)
+long childPeakKiB(const QStringList &arguments)
 {
-    DbEngine engine;
-    NodeCollection tree;
-    NodeImages images;
-    ListingTreeView view(tree, images);
-    const long before = residentKiB();
-    const ListingFile::Contents contents = ListingFile::read(engine, path).value();
-    tree.replaceAll([&] { ListingFile::rebuild(tree, contents); });
-    QCoreApplication::processEvents();
-    qint64 textBytes = 0;
-    for (int i = 1; i <= tree.count(); ++i)
-        textBytes += tree.item(i).text().toUtf8().size();
-    std::printf("%ld %lld\n", peakKiB() - before, static_cast<long long>(textBytes));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(60000);
+    bool ok = false;
+    const long peak = child.readAllStandardOutput().trimmed().toLong(&ok);
+    return ok ? peak : -1;
 }
 
 void openPeakMemory(benchmark::State &state)
 {
     Listing32k listing;
-    DbEngine engine;
     const QString path = listing.path("peak.MDB");
-    ListingFile::write(engine, path, listing.tree);
+    writeListing(listing, path);
+    std::vector<double> idle, opened, growth;
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-peak"), path});
-        child.waitForFinished(60000);
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() == 2) {
-            state.counters["peak_KiB"] = figures[0].toDouble();
-            state.counters["texts_KiB"] = figures[1].toDouble() / 1024;
-            state.counters["budget_KiB"] = 3 * figures[1].toDouble() / 1024 + 64 * 1024;
-        }
+        idle.push_back(static_cast<double>(childPeakKiB({QStringLiteral("--peak")})));
+        opened.push_back(static_cast<double>(childPeakKiB({QStringLiteral("--peak"), path})));
+        growth.push_back(opened.back() - idle.back());
     }
+    if (Paired::median(idle) <= 0 || Paired::median(opened) <= 0)
+        state.SkipWithError("a child process gave no figure");
+    state.counters["idle_KiB"] = Paired::median(idle);
+    state.counters["opened_KiB"] = Paired::median(opened);
+    state.counters["growth_KiB"] = Paired::median(growth);
+    state.counters["goal_KiB"] = 10 * 1024;
 }
-BENCHMARK(openPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(openPeakMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Runs after the peak measurement, whose child process would otherwise start with this one's high-water mark.
 // The largest listing the program can write: every node holding a text of the longest length, three bytes a
@@ -226,8 +214,8 @@ BENCHMARK(openLongestListing)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 bool runOwnMode(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--open-peak") == 0) {
-        measureOpenPeak(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 2 && std::strcmp(argv[1], "--peak") == 0) {
+        measurePeak(argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString());
         return true;
     }
     return false;

@@ -1,20 +1,26 @@
-// The listing tree with its view attached: adding a node into a full tree against adding one into
-// a small tree, and removing a category near the top against one plain pass over every node.
+// The listing tree in the shown window, everything expanded: Add Item into a full tree against Add
+// Item into a small one, and Remove Selection of a category of 30,000 items against a
+// QStandardItemModel removing the same row from a shown QTreeView; and a bare tree view drawing
+// the longest texts against short ones.
 #include "listing/ListingTree.h"
 #include "platform/TextLimit.h"
 #include "platform/qt/ListingTreeView.h"
 #include "platform/qt/NodeImages.h"
 
-#include "Paired.h"
-
 #include <QCoreApplication>
 #include <QScrollBar>
+#include <QStandardItemModel>
+
+#include "BenchWindow.h"
+#include "Paired.h"
 
 namespace {
 constexpr int itemsPerCategory = 31;
+const QString itemText = QStringLiteral("an item of the listing");
 
 // The top-level node, then categories each followed by their items, up to the given count.
-void fill(NodeCollection &tree, int count, const QString &categoryText, const QString &itemText)
+void fill(NodeCollection &tree, int count, const QString &categoryText = QStringLiteral("category"),
+          const QString &itemsText = itemText)
 {
     Listing::addTopLevelNode(tree);
     int category = 1;
@@ -22,10 +28,128 @@ void fill(NodeCollection &tree, int count, const QString &categoryText, const QS
         if ((tree.count() - 1) % (itemsPerCategory + 1) == 0)
             category = Listing::newCategoryNode(tree, categoryText).index();
         else
+            Listing::newItemNode(tree, tree.item(category), itemsText);
+    }
+}
+
+// A window showing a listing of count nodes, expanded with '*', with the first category selected.
+struct ExpandedWindow : BenchWindow
+{
+    explicit ExpandedWindow(int count)
+    {
+        state.tvListing.replaceAll([&] { fill(state.tvListing, count); });
+        expandAll();
+        state.tvListing.item(2).setSelected(true);
+        settle();
+    }
+};
+
+void addItemWhenFull(benchmark::State &run)
+{
+    ExpandedWindow small(100), full(NodeCollection::MaxCount - 1);
+    Paired::compare(
+        run, [&] { full.click("cmdListing_1"); }, [&] { small.click("cmdListing_1"); },
+        [&] {
+            for (ExpandedWindow *window : {&full, &small}) {
+                window->state.tvListing.remove(window->state.tvListing.count());
+                window->state.tvListing.item(2).setSelected(true);
+                BenchWindow::settle();
+            }
+        });
+    run.counters["goal"] = 1.5;
+    if (full.desktop.messagesShown() + small.desktop.messagesShown() > 0)
+        run.SkipWithError("a message came up");
+}
+BENCHMARK(addItemWhenFull)->Iterations(200);
+
+constexpr int bigCategory = 30000;
+
+// The top-level node, one category of 30,000 items, then small categories up to one short of full.
+void fillWithBigCategory(NodeCollection &tree)
+{
+    Listing::addTopLevelNode(tree);
+    Node &big = Listing::newCategoryNode(tree, QStringLiteral("the big category"));
+    for (int i = 0; i < bigCategory; ++i)
+        Listing::newItemNode(tree, big, itemText);
+    int category = 0;
+    while (tree.count() < NodeCollection::MaxCount - 1) {
+        if ((tree.count() - bigCategory - 2) % (itemsPerCategory + 1) == 0)
+            category = Listing::newCategoryNode(tree, QStringLiteral("category")).index();
+        else
             Listing::newItemNode(tree, tree.item(category), itemText);
     }
 }
 
+// What a Qt developer would write instead: the same tree as standard items.
+QList<QStandardItem *> bigCategoryRow()
+{
+    auto *category = new QStandardItem(QStringLiteral("the big category"));
+    QList<QStandardItem *> items;
+    for (int i = 0; i < bigCategory; ++i)
+        items.append(new QStandardItem(itemText));
+    category->appendRows(items);
+    return {category};
+}
+
+void fillStandard(QStandardItemModel &model, const NodeCollection &tree)
+{
+    auto *top = new QStandardItem(tree.item(1).text());
+    model.appendRow(top);
+    top->appendRow(bigCategoryRow());
+    QStandardItem *category = nullptr;
+    for (int i = bigCategory + 3; i <= tree.count(); ++i) {
+        const Node &node = tree.item(i);
+        auto *item = new QStandardItem(node.text());
+        if (Listing::isItem(node))
+            category->appendRow(item);
+        else
+            top->appendRow(category = item);
+    }
+}
+
+void removeBigCategory(benchmark::State &run)
+{
+    BenchWindow window;
+    NodeCollection &tree = window.state.tvListing;
+    auto rebuild = [&] {
+        tree.replaceAll([&] { fillWithBigCategory(tree); });
+        window.expandAll();
+        tree.item(2).setSelected(true);
+        BenchWindow::settle();
+    };
+    rebuild();
+
+    ListingTreeView &view = window.tree();
+    QStandardItemModel model;
+    fillStandard(model, tree);
+    QTreeView floor(view.parentWidget());
+    floor.setGeometry(view.geometry());
+    floor.setHeaderHidden(true);
+    floor.setUniformRowHeights(true);
+    floor.setModel(&model);
+    floor.expandAll();
+    floor.show();
+    BenchWindow::settle();
+
+    Paired::compare(
+        run, [&] { window.click("cmdListing_2"); },
+        [&] {
+            model.item(0)->removeRow(0);
+            BenchWindow::settle();
+        },
+        [&] {
+            if (tree.count() != NodeCollection::MaxCount - 2 - bigCategory)
+                run.SkipWithError("Remove Selection did not remove the category");
+            rebuild();
+            model.item(0)->insertRow(0, bigCategoryRow());
+            floor.expand(model.item(0)->child(0)->index());
+            BenchWindow::settle();
+        });
+    run.counters["goal"] = 1;
+}
+BENCHMARK(removeBigCategory)->Iterations(15);
+
+// A bare tree view, for drawing alone.
 struct AttachedTree
 {
     explicit AttachedTree(int count, const QString &categoryText = QStringLiteral("category"),
@@ -42,46 +166,6 @@ struct AttachedTree
     NodeImages images;
     ListingTreeView view{tree, images};
 };
-
-void addOneNode(benchmark::State &state)
-{
-    AttachedTree small(100), full(32766);
-    Paired::compare(
-        state, [&] { Listing::newItemNode(full.tree, full.tree.item(2), QStringLiteral("new item")); },
-        [&] { Listing::newItemNode(small.tree, small.tree.item(2), QStringLiteral("new item")); },
-        [&] {
-            full.tree.remove(full.tree.count());
-            small.tree.remove(small.tree.count());
-        });
-}
-BENCHMARK(addOneNode)->Iterations(20000);
-
-void removeCategoryNearTop(benchmark::State &state)
-{
-    AttachedTree attached(32766);
-    NodeCollection &tree = attached.tree;
-    int before = 0;
-    qsizetype total = 0;
-    Paired::compare(
-        state,
-        [&] {
-            before = tree.count();
-            tree.remove(2);
-        },
-        // The floor: one plain loop that touches every node once.
-        [&] {
-            for (int i = 1; i <= tree.count(); ++i)
-                total += tree.item(i).text().size();
-            benchmark::DoNotOptimize(total);
-        },
-        [&] {
-            const int removed = before - tree.count();
-            const int category = Listing::newCategoryNode(tree, QStringLiteral("category")).index();
-            for (int i = 1; i < removed; ++i)
-                Listing::newItemNode(tree, tree.item(category), QStringLiteral("an item of the listing"));
-        });
-}
-BENCHMARK(removeCategoryNearTop)->Iterations(200);
 
 // A full tree of the longest texts against one of short texts: a page scrolled and drawn, then one label
 // edited and drawn, as the person scrolls and edits.

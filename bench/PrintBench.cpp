@@ -1,55 +1,23 @@
-// Printing 10,000 entries in 100 categories to PDF against drawing the same lines with plain
-// QPainter calls, and putting 32,767 entries in print order against a plain std::sort of their keys.
-#include "app/MainState.h"
-#include "app/Shell.h"
+// Printing 10,000 entries in 100 categories to PDF from the window against drawing the same lines
+// with plain QPainter calls, and putting 32,767 entries in print order against a plain std::sort of their keys.
 #include "listing/ListingTree.h"
-#include "platform/qt/QtDesktop.h"
-#include "platform/qt/QtPrinter.h"
-#include "print/PrintCommands.h"
+#include "platform/SortedListBox.h"
 #include "print/PrintOrder.h"
 
 #include <QCollator>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "BenchWindow.h"
 #include "Paired.h"
 
 #include <algorithm>
 
 namespace {
-// The desktop with a PDF printer and a subtitle typed in advance.
-class PdfDesktop : public QtDesktop
-{
-public:
-    explicit PdfDesktop(const QString &pdf)
-    {
-        qprinter_.setOutputFormat(QPrinter::PdfFormat);
-        qprinter_.setOutputFileName(pdf);
-    }
-    Printer &printer() override { return printer_; }
-    InputBox &inputBox() override { return subtitle_; }
-
-private:
-    struct Subtitle : InputBox
-    {
-        QString ask(const QString &, const QString &) override { return QStringLiteral("for the benchmark"); }
-    };
-    QPrinter qprinter_{QPrinter::HighResolution};
-    QtPrinter printer_{qprinter_};
-    Subtitle subtitle_;
-};
-
 QString entryText(int i)
 {
     return QStringLiteral("entry number %1 of the selected list").arg(i);
-}
-
-void fillSelected(MainState &state, int categories, int entries)
-{
-    for (int c = 0; c < categories; ++c)
-        Listing::newCategoryNode(state.tvListing, QStringLiteral("Category %1").arg(c));
-    for (int i = 0; i < entries; ++i)
-        state.lstSelected.addItem(entryText(i), 2 + (i * 37) % categories);
 }
 
 // The floor: the same lines in the same fonts drawn one below the other with plain QPainter calls.
@@ -79,13 +47,22 @@ void drawWithPlainPainter(const std::vector<std::pair<QString, bool>> &lines, co
     painter.end();
 }
 
+// Print from the File menu of the shown window, with 10,000 entries in 100 categories on the
+// Selected List, against drawing the same lines.
 void printToPdf(benchmark::State &run)
 {
     QTemporaryDir folder;
-    PdfDesktop desktop(folder.filePath(QStringLiteral("print.pdf")));
-    MainState state(desktop);
-    loadSetup(state, folder.path());
-    fillSelected(state, 100, 10000);
+    BenchWindow window;
+    window.desktop.printInto(folder.filePath(QStringLiteral("print.pdf")));
+    window.desktop.typeText(QStringLiteral("for the benchmark"));
+    MainState &state = window.state;
+    for (int c = 0; c < 100; ++c)
+        Listing::newCategoryNode(state.tvListing, QStringLiteral("Category %1").arg(c));
+    for (int i = 0; i < 10000; ++i)
+        state.lstSelected.addItem(entryText(i), 2 + (i * 37) % 100);
+    state.commands.apply(CommandEvent::SelectedEntryAdded);
+    BenchWindow::settle();
+
     std::vector<std::pair<QString, bool>> lines{{QStringLiteral("for the benchmark"), false}};
     for (int c = 0; c < 100; ++c) {
         lines.emplace_back(QStringLiteral("Category %1").arg(c), true);
@@ -93,8 +70,14 @@ void printToPdf(benchmark::State &run)
             lines.emplace_back(entryText(i), false);
     }
     Paired::compare(
-        run, [&] { printSelectedList(state); },
-        [&] { drawWithPlainPainter(lines, folder.filePath(QStringLiteral("floor.pdf"))); });
+        run, [&] { window.trigger("mnuPrint"); },
+        [&] {
+            drawWithPlainPainter(lines, folder.filePath(QStringLiteral("floor.pdf")));
+            BenchWindow::settle();
+        });
+    run.counters["goal"] = 1.2;
+    if (window.desktop.messagesShown() > 0)
+        run.SkipWithError("a message came up");
 }
 BENCHMARK(printToPdf)->Iterations(9);
 

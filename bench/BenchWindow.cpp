@@ -1,0 +1,126 @@
+#include "BenchWindow.h"
+
+#include "platform/qt/ListBoxView.h"
+#include "platform/qt/ListingTreeView.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+struct BenchDesktop::Pdf
+{
+    explicit Pdf(const QString &file)
+    {
+        qprinter.setOutputFormat(QPrinter::PdfFormat);
+        qprinter.setOutputFileName(file);
+    }
+    QPrinter qprinter{QPrinter::HighResolution};
+    QtPrinter printer{qprinter};
+};
+
+BenchDesktop::BenchDesktop() = default;
+BenchDesktop::~BenchDesktop() = default;
+
+void BenchDesktop::printInto(const QString &pdf)
+{
+    pdf_ = std::make_unique<Pdf>(pdf);
+}
+
+Printer &BenchDesktop::printer()
+{
+    return pdf_ ? pdf_->printer : QtDesktop::printer();
+}
+
+MessageAnswer BenchDesktop::Messages::show(const QString &text, MessageCode, const QString &)
+{
+    ++shown;
+    std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+    return MessageAnswer::Yes;
+}
+
+BenchWindow::BenchWindow()
+{
+    desktop.setWindow(&window);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        throw std::runtime_error("the window did not show");
+    settle();
+}
+
+BenchWindow::~BenchWindow() = default;
+
+void BenchWindow::settle()
+{
+    // Each pass may post more work (a layout asks for a paint); stop when a pass finds nothing.
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    for (int pass = 0; pass < 50; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            break;
+    }
+}
+
+QAction *BenchWindow::action(const char *name) const
+{
+    auto *found = window.findChild<QAction *>(QString::fromLatin1(name));
+    if (!found)
+        throw std::runtime_error(name);
+    return found;
+}
+
+void BenchWindow::trigger(const char *name) const
+{
+    QAction *command = action(name);
+    if (!command->isEnabled())
+        throw std::runtime_error(std::string(name) + " is not enabled");
+    command->trigger();
+    settle();
+}
+
+void BenchWindow::click(const char *button) const
+{
+    auto *found = window.findChild<QPushButton *>(QString::fromLatin1(button));
+    if (!found)
+        throw std::runtime_error(button);
+    if (!found->isEnabled())
+        throw std::runtime_error(std::string(button) + " is not enabled");
+    found->click();
+    settle();
+}
+
+ListingTreeView &BenchWindow::tree() const
+{
+    return *window.findChild<ListingTreeView *>(QStringLiteral("tvListing"));
+}
+
+ListBoxView &BenchWindow::list() const
+{
+    return *window.findChild<ListBoxView *>(QStringLiteral("lstSelected"));
+}
+
+void BenchWindow::expandAll()
+{
+    state.tvListing.item(1).setSelected(true);
+    settle();
+    QTest::keyClick(&tree(), Qt::Key_Asterisk);
+    settle();
+}
+
+long peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}

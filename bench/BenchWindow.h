@@ -1,0 +1,81 @@
+#pragma once
+
+// The real main window, shown (offscreen), on a desktop that answers for the person: the file
+// dialog picks a given file, the input box types a given text, and the printer prints into a PDF.
+#include "app/MainState.h"
+#include "platform/qt/QtDesktop.h"
+#include "ui/MainWindow.h"
+
+#include <QPrinter>
+
+#include <memory>
+
+class ListingTreeView;
+class ListBoxView;
+
+class BenchDesktop : public QtDesktop
+{
+public:
+    BenchDesktop();
+    ~BenchDesktop() override;
+
+    void chooseFile(const QString &path) { file_.path = path; }
+    void typeText(const QString &text) { input_.text = text; }
+    // Every later Print goes into this PDF file.
+    void printInto(const QString &pdf);
+    // Messages shown since the start; a benchmark that meets one is not timing what it says.
+    int messagesShown() const { return messages_.shown; }
+
+    MessageBox &messageBox() override { return messages_; }
+    InputBox &inputBox() override { return input_; }
+    FileDialog &fileDialog() override { return file_; }
+    Printer &printer() override;
+
+private:
+    struct Messages : MessageBox
+    {
+        MessageAnswer show(const QString &text, MessageCode code, const QString &title) override;
+        int shown = 0;
+    };
+    struct Input : InputBox
+    {
+        QString ask(const QString &, const QString &) override { return text; }
+        QString text;
+    };
+    struct File : FileDialog
+    {
+        std::optional<QString> choose(Purpose) override { return path; }
+        QString path;
+    };
+    struct Pdf;
+
+    Messages messages_;
+    Input input_;
+    File file_;
+    std::unique_ptr<Pdf> pdf_;
+};
+
+struct BenchWindow
+{
+    BenchWindow();
+    ~BenchWindow();
+
+    // Lets the window handle everything pending (layouts, scrolls, paints), as it would before the
+    // person sees the result of a command.
+    static void settle();
+
+    QAction *action(const char *name) const;
+    void trigger(const char *name) const;
+    void click(const char *button) const;
+    ListingTreeView &tree() const;
+    ListBoxView &list() const;
+    // Expands the whole listing the way the person does: '*' on the top-level node.
+    void expandAll();
+
+    BenchDesktop desktop;
+    MainState state{desktop};
+    MainWindow window{state};
+};
+
+// The peak resident size of this process so far (VmHWM), in KiB.
+long peakResidentKiB();
