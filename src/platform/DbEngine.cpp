@@ -466,6 +466,9 @@ Database Workspace::openDatabase(const QString &path)
           sqlite3_deserialize(db.get(), "main", owned.release(), read, read,
                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY),
           path);
+    // The pages are read where they lie in the copy, not copied once more into a page cache.
+    const QByteArray mapAll = "PRAGMA mmap_size=" + QByteArray::number(DbEngine::MaxFileBytes);
+    check(db.get(), sqlite3_exec(db.get(), mapAll.constData(), nullptr, nullptr, nullptr), path);
     return Database(engine_, path, std::move(db), {}, std::move(budget));
 }
 
@@ -493,16 +496,18 @@ void Database::spend(const QVariant &cell)
 {
     if (!budget_)
         return;
+    // Measured in place: a copy of every text read would cost as much as the reading.
     if (cell.typeId() == QMetaType::QString)
-        budget_->textUnits -= cell.toString().size();
+        budget_->textUnits -= static_cast<const QString *>(cell.constData())->size();
     else if (cell.typeId() == QMetaType::QByteArray)
-        budget_->textUnits -= cell.toByteArray().size();
+        budget_->textUnits -= static_cast<const QByteArray *>(cell.constData())->size();
     if (budget_->textUnits < 0)
         throw NumberedError(ErrorNumber::ResourceExceeded,
                             QStringLiteral("The rows of '%1' give more text than the file holds; it is not a file this "
                                            "program can read.")
                                 .arg(path_));
-    if (pastDeadline(budget_.get()))
+    // The clock is read once every many cells, as the engine's own progress check does.
+    if (++budget_->cellsSinceClock % 1000 == 0 && pastDeadline(budget_.get()))
         throw engineError(nullptr, SQLITE_INTERRUPT, path_);
 }
 
@@ -733,7 +738,8 @@ QVariant Snapshot::value(const QString &field) const
     const std::size_t index = column(field);
     if (eof())
         throw NumberedError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
-    return cells_[row_ * columns_.size() + index];
+    const std::size_t row = order_.empty() ? row_ : order_[row_];
+    return cells_[row * columns_.size() + index];
 }
 
 namespace {
@@ -794,12 +800,9 @@ void Snapshot::sortBy(const QString &field)
         std::stable_sort(order.begin(), order.end(),
                          [&](std::size_t a, std::size_t b) { return sqlLess(keyOf(a), keyOf(b)); });
     }
-    std::vector<QVariant> sorted;
-    sorted.reserve(cells_.size());
-    for (const std::size_t row : order)
-        sorted.insert(sorted.end(), std::make_move_iterator(cells_.begin() + static_cast<std::ptrdiff_t>(row * width)),
-                      std::make_move_iterator(cells_.begin() + static_cast<std::ptrdiff_t>((row + 1) * width)));
-    cells_ = std::move(sorted);
+    // The rows stay where they were read; a listing's rows would otherwise be held twice while moved.
+    const bool inOrder = std::is_sorted(order.begin(), order.end());
+    order_ = inOrder ? std::vector<std::size_t>() : std::move(order);
     row_ = 0;
 }
 
@@ -832,7 +835,8 @@ QString Snapshot::textValue(const QString &field) const
 void Snapshot::close()
 {
     engine_.call();
-    cells_.clear();
+    cells_ = {};
+    order_ = {};
     rowCount_ = 0;
     row_ = 0;
 }

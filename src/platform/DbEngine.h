@@ -123,6 +123,8 @@ private:
     std::vector<QString> columns_;
     // Row after row, each as wide as columns_.
     std::vector<QVariant> cells_;
+    // The order sortBy chose, as row numbers into cells_; empty when the rows are in order as read.
+    std::vector<std::size_t> order_;
     std::size_t rowCount_ = 0;
     std::size_t row_ = 0;
 };
@@ -154,6 +156,7 @@ public:
     {
         qint64 textUnits;
         std::chrono::steady_clock::time_point deadline;
+        std::size_t cellsSinceClock = 0;
     };
 
 private:

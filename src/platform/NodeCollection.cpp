@@ -202,10 +202,12 @@ void *NodeCollection::takeSlot()
         return slot;
     }
     if (slotsTakenInLastBlock_ == slotsPerBlock) {
-        blocks_.push_back(std::make_unique_for_overwrite<NodeSlot[]>(slotsPerBlock));
+        if (blocksInUse_ == blocks_.size())
+            blocks_.push_back(std::make_unique_for_overwrite<NodeSlot[]>(slotsPerBlock));
+        ++blocksInUse_;
         slotsTakenInLastBlock_ = 0;
     }
-    return &blocks_.back()[slotsTakenInLastBlock_++];
+    return &blocks_[blocksInUse_ - 1][slotsTakenInLastBlock_++];
 }
 
 void NodeCollection::destroy(Node *node)
@@ -219,7 +221,8 @@ void NodeCollection::destroyAll()
     for (Node *node : nodes_)
         node->~Node();
     nodes_.clear();
-    blocks_.clear();
+    // The blocks stay for the listing that usually follows, as Open clears and refills the tree.
+    blocksInUse_ = 0;
     slotsTakenInLastBlock_ = slotsPerBlock;
     freeSlots_ = nullptr;
 }

@@ -98,6 +98,7 @@ private:
     QHash<const Node *, QString> keyOf_;
     std::deque<Node::Pictures> pictures_;
     std::vector<std::unique_ptr<NodeSlot[]>> blocks_;
+    std::size_t blocksInUse_ = 0;
     std::size_t slotsTakenInLastBlock_ = slotsPerBlock;
     FreeSlot *freeSlots_ = nullptr;
     Node *selected_ = nullptr;
