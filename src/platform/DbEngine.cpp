@@ -575,8 +575,10 @@ Snapshot Database::openSnapshot(const QString &query, std::size_t maxRows)
     std::vector<QString> columns;
     for (int i = 0; i < sqlite3_column_count(statement.get()); ++i)
         columns.push_back(QString::fromUtf8(sqlite3_column_name(statement.get(), i)));
+    // Room for the most rows allowed, so the cells are never moved while read; the pages no row
+    // reaches are never touched.
     std::vector<QVariant> cells;
-    cells.reserve(columns.size() * 1024);
+    cells.reserve(columns.size() * std::min<std::size_t>(maxRows, 1 << 16));
     int rc;
     std::size_t rows = 0;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
@@ -734,6 +736,11 @@ std::size_t Snapshot::column(const QString &field) const
 
 QVariant Snapshot::value(const QString &field) const
 {
+    return cell(field);
+}
+
+const QVariant &Snapshot::cell(const QString &field) const
+{
     engine_.call();
     const std::size_t index = column(field);
     if (eof())
@@ -808,14 +815,14 @@ void Snapshot::sortBy(const QString &field)
 
 bool Snapshot::booleanValue(const QString &field) const
 {
-    const QVariant stored = value(field);
+    const QVariant &stored = cell(field);
     const bool number = stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Double;
     return number && stored.toDouble() != 0;
 }
 
 qint16 Snapshot::integerValue(const QString &field) const
 {
-    const QVariant stored = value(field);
+    const QVariant &stored = cell(field);
     if (stored.typeId() != QMetaType::LongLong)
         throw typeMismatch(field);
     const qint64 number = stored.toLongLong();
@@ -826,7 +833,7 @@ qint16 Snapshot::integerValue(const QString &field) const
 
 QString Snapshot::textValue(const QString &field) const
 {
-    const QVariant stored = value(field);
+    const QVariant &stored = cell(field);
     if (stored.typeId() == QMetaType::QByteArray)
         throw typeMismatch(field);
     return stored.toString();

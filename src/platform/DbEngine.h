@@ -118,6 +118,8 @@ private:
     friend class JetDatabase;
     Snapshot(DbEngine &engine, std::vector<QString> columns, std::vector<QVariant> cells);
     std::size_t column(const QString &field) const;
+    // The field's value on the current row, where the snapshot keeps it.
+    const QVariant &cell(const QString &field) const;
 
     DbEngine &engine_;
     std::vector<QString> columns_;
