@@ -101,6 +101,7 @@ class Snapshot
 {
 public:
     bool eof() const { return row_ >= rowCount_; }
+    std::size_t recordCount() const { return rowCount_; }
     void moveNext();
     QVariant value(const QString &field) const;
     // Puts the rows in the order SQL's ORDER BY gives on that field (no value, numbers, texts, blobs);

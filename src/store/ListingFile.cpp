@@ -126,6 +126,8 @@ std::optional<Contents> readListing(DbEngine &engine, const QString &path)
     contents.title = listingText(categoryRows, descField);
     contents.titleKey = categoryRows.integerValue(keyField);
     QSet<qint16> keys{contents.titleKey};
+    contents.categories.reserve(categoryRows.recordCount());
+    contents.items.reserve(itemRows.recordCount());
     for (categoryRows.moveNext(); !categoryRows.eof(); categoryRows.moveNext()) {
         const qint16 key = categoryRows.integerValue(keyField);
         if (keys.contains(key))
