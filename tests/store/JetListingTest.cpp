@@ -86,11 +86,8 @@ protected:
         EXPECT_FALSE(enabled(Command::Save));
     }
 
-    static void skipWithoutSamples()
-    {
-        if (!QFileInfo::exists(samples))
-            GTEST_SKIP() << "no Jet samples at " << samples.toStdString();
-    }
+    // The samples lie beside the project, not in it; a checkout elsewhere runs without them.
+    static bool haveSamples() { return QFileInfo::exists(samples); }
 };
 
 JetListing groceries()
@@ -228,7 +225,8 @@ TEST_F(JetListingTest, JetFilesThatAreNoListingGetTheListingMessages)
 
 TEST_F(JetListingTest, TheAccessSamplesAreNoListings)
 {
-    skipWithoutSamples();
+    if (!haveSamples())
+        GTEST_SKIP() << "no Jet samples at " << samples.toStdString();
     for (const char *name : {"testV1997.mdb", "testIndexCodesV1997.mdb", "testUnicodeCompV2003.mdb"}) {
         SCOPED_TRACE(name);
         const QString path = QDir(samples).filePath(QString::fromLatin1(name));
@@ -243,7 +241,8 @@ TEST_F(JetListingTest, TheAccessSamplesAreNoListings)
 // Texts come out as the file's code page means them, for Jet 3 and for Jet 4's compressed Unicode.
 TEST_F(JetListingTest, TextsAreDecodedAsTheFileMeansThem)
 {
-    skipWithoutSamples();
+    if (!haveSamples())
+        GTEST_SKIP() << "no Jet samples at " << samples.toStdString();
     DbEngine &engine = desktop.engine();
     JetDatabase codes = JetDatabase::open(engine, QDir(samples).filePath(QStringLiteral("testIndexCodesV1997.mdb")),
                                           {QStringLiteral("Table14")}, 1000);
