@@ -17,14 +17,44 @@
 #include <vector>
 
 namespace {
+// Frames are gathered here and written in large pieces: a listing gives a hundred thousand of them.
+class Output
+{
+public:
+    void append(const void *bytes, std::size_t size)
+    {
+        if (size == 0)
+            return;
+        if (size > sizeof buffer_ - used_) {
+            flush();
+            if (size > sizeof buffer_) {
+                std::fwrite(bytes, 1, size, stdout);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + used_, bytes, size);
+        used_ += size;
+    }
+    void flush()
+    {
+        std::fwrite(buffer_, 1, used_, stdout);
+        used_ = 0;
+    }
+
+private:
+    char buffer_[1 << 16];
+    std::size_t used_ = 0;
+};
+Output output;
+
 void frame(JetFrames::Kind kind, std::string_view payload = {})
 {
     const auto size = static_cast<std::uint32_t>(payload.size());
     const unsigned char header[JetFrames::headerSize] = {
         static_cast<unsigned char>(kind), static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
         static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
-    std::fwrite(header, 1, sizeof header, stdout);
-    std::fwrite(payload.data(), 1, payload.size(), stdout);
+    output.append(header, sizeof header);
+    output.append(payload.data(), payload.size());
 }
 
 void integerFrame(long long value)
@@ -51,6 +81,38 @@ bool readsFromPage(const MdbColumn *column)
 {
     return column->col_type == MDB_BYTE || column->col_type == MDB_INT || column->col_type == MDB_LONGINT ||
            column->col_type == MDB_TEXT;
+}
+
+// Jet 4 keeps a text of characters below 256 in a compressed form, one byte each, behind this mark.
+constexpr std::string_view compressedMark("\xff\xfe", 2);
+
+// Whether libmdb's text conversion gives back every ASCII character unchanged, as it does for the code pages
+// listings are written in: then a text of those characters alone is taken as it is, without the conversion.
+bool keepsAscii(MdbHandle *mdb)
+{
+    std::string ascii;
+    for (char c = 1; c < 0x7f; ++c)
+        ascii.push_back(c);
+    const std::string stored = (IS_JET3(mdb) ? std::string() : std::string(compressedMark)) + ascii;
+    std::vector<char> converted(2 * stored.size());
+    const int size = mdb_unicode2ascii(mdb, stored.data(), stored.size(), converted.data(), converted.size());
+#if MDBTOOLS_H_HAVE_ICONV_H
+    // A code page with shift states must not carry one from the trial into the first real text.
+    iconv(mdb->iconv_in, nullptr, nullptr, nullptr, nullptr);
+#endif
+    return std::string_view(converted.data(), static_cast<std::size_t>(std::max(size, 0))) == ascii;
+}
+bool asciiKept = false;
+
+// The text as it is, when it holds ASCII characters alone and the conversion keeps them; empty otherwise.
+std::string_view asciiText(const MdbHandle *mdb, const unsigned char *value, std::size_t size)
+{
+    const std::string_view stored(reinterpret_cast<const char *>(value), size);
+    const std::string_view text = IS_JET3(mdb) || !stored.starts_with(compressedMark) ? stored : stored.substr(2);
+    if (!asciiKept || (!IS_JET3(mdb) && text.size() == size))
+        return {};
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return c > 0 && c < 0x7f; });
+    return ascii ? text : std::string_view();
 }
 
 // One value as the engine of the listing files would hand it over: whole numbers as integers,
@@ -82,8 +144,13 @@ void valueFrame(MdbHandle *mdb, const MdbColumn *column, const char *bound, std:
             frame(JetFrames::Text);
             return;
         }
-        const int size = mdb_unicode2ascii(mdb, reinterpret_cast<const char *>(value),
-                                           static_cast<std::size_t>(column->cur_value_len), text.data(), text.size());
+        const auto length = static_cast<std::size_t>(column->cur_value_len);
+        if (const std::string_view ascii = asciiText(mdb, value, length); !ascii.empty() && length < text.size()) {
+            frame(JetFrames::Text, ascii);
+            return;
+        }
+        const int size =
+            mdb_unicode2ascii(mdb, reinterpret_cast<const char *>(value), length, text.data(), text.size());
         frame(JetFrames::Text, std::string_view(text.data(), static_cast<std::size_t>(std::max(size, 0))));
         return;
     }
@@ -151,18 +218,19 @@ int main(int argc, char *argv[])
 {
     if (argc < 3)
         return 2;
-    static char output[1 << 16];
-    std::setvbuf(stdout, output, _IOFBF, sizeof output);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const std::unique_ptr<MdbHandle, CloseHandle> mdb(mdb_open(argv[1], MDB_NOFLAGS));
     // Every Jet database lists at least its own system tables; an empty catalog is an unreadable one.
     if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE) || mdb->num_catalog == 0)
         return 1;
     mdb_set_boolean_fmt_numbers(mdb.get());
+    asciiKept = keepsAscii(mdb.get());
     const unsigned long maxRows = std::strtoul(argv[2], nullptr, 10);
     for (int i = 3; i < argc; ++i) {
         if (!printTable(mdb.get(), argv[i], maxRows))
             return 1;
     }
     frame(JetFrames::End);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    output.flush();
+    return std::ferror(stdout) ? 1 : 0;
 }
