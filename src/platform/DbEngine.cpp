@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -152,11 +153,11 @@ void check(sqlite3 *db, int rc, const QString &path)
         throw engineError(db, rc, path);
 }
 
-QVariant columnValue(sqlite3_stmt *statement, int column)
+Cell columnValue(sqlite3_stmt *statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
+        return qint64{sqlite3_column_int64(statement, column)};
     case SQLITE_FLOAT:
         return sqlite3_column_double(statement, column);
     case SQLITE_TEXT:
@@ -492,15 +493,15 @@ void Database::bindText(sqlite3_stmt *statement, int parameter, const QString &t
           path_);
 }
 
-void Database::spend(const QVariant &cell)
+void Database::spend(const Cell &cell)
 {
     if (!budget_)
         return;
     // Measured in place: a copy of every text read would cost as much as the reading.
-    if (cell.typeId() == QMetaType::QString)
-        budget_->textUnits -= static_cast<const QString *>(cell.constData())->size();
-    else if (cell.typeId() == QMetaType::QByteArray)
-        budget_->textUnits -= static_cast<const QByteArray *>(cell.constData())->size();
+    if (const auto *text = std::get_if<QString>(&cell))
+        budget_->textUnits -= text->size();
+    else if (const auto *bytes = std::get_if<QByteArray>(&cell))
+        budget_->textUnits -= bytes->size();
     if (budget_->textUnits < 0)
         throw NumberedError(ErrorNumber::ResourceExceeded,
                             QStringLiteral("The rows of '%1' give more text than the file holds; it is not a file this "
@@ -577,7 +578,7 @@ Snapshot Database::openSnapshot(const QString &query, std::size_t maxRows)
         columns.push_back(QString::fromUtf8(sqlite3_column_name(statement.get(), i)));
     // Room for the most rows allowed, so the cells are never moved while read; the pages no row
     // reaches are never touched.
-    std::vector<QVariant> cells;
+    std::vector<Cell> cells;
     cells.reserve(columns.size() * std::min<std::size_t>(maxRows, 1 << 16));
     int rc;
     std::size_t rows = 0;
@@ -713,7 +714,7 @@ void TableRecordset::close()
 
 // --- Snapshot
 
-Snapshot::Snapshot(DbEngine &engine, std::vector<QString> columns, std::vector<QVariant> cells)
+Snapshot::Snapshot(DbEngine &engine, std::vector<QString> columns, std::vector<Cell> cells)
     : engine_(engine)
     , columns_(std::move(columns))
     , cells_(std::move(cells))
@@ -730,16 +731,38 @@ void Snapshot::moveNext()
 
 std::size_t Snapshot::column(const QString &field) const
 {
-    return indexOfField(
+    // The very same text as before, which Qt keeps from being changed while a copy of it is held.
+    for (std::size_t i = 0; i < foundBy_.size(); ++i) {
+        if (!field.isEmpty() && foundBy_[i].constData() == field.constData() && foundBy_[i].size() == field.size())
+            return i;
+    }
+    const std::size_t index = indexOfField(
         columns_, [](const QString &name) -> const QString & { return name; }, field);
+    foundBy_.resize(columns_.size());
+    foundBy_[index] = field;
+    return index;
 }
+
+namespace {
+QVariant variantOf(const Cell &cell)
+{
+    return std::visit(
+        [](const auto &value) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::monostate>)
+                return QVariant();
+            else
+                return QVariant::fromValue(value);
+        },
+        cell);
+}
+} // namespace
 
 QVariant Snapshot::value(const QString &field) const
 {
-    return cell(field);
+    return variantOf(cell(field));
 }
 
-const QVariant &Snapshot::cell(const QString &field) const
+const Cell &Snapshot::cell(const QString &field) const
 {
     engine_.call();
     const std::size_t index = column(field);
@@ -750,37 +773,44 @@ const QVariant &Snapshot::cell(const QString &field) const
 }
 
 namespace {
-// Where SQL puts a value of each kind when it orders them.
-int orderClass(const QVariant &value)
+// Where SQL puts a value of each kind when it orders them: no value, numbers, texts, blobs.
+int orderClass(const Cell &cell)
 {
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Double:
+    switch (cell.index()) {
+    case 1:
+    case 2:
         return 1;
-    case QMetaType::QString:
+    case 3:
         return 2;
-    case QMetaType::QByteArray:
+    case 4:
         return 3;
     default:
         return 0;
     }
 }
 
-bool sqlLess(const QVariant &a, const QVariant &b)
+double numberOf(const Cell &cell)
+{
+    if (const auto *whole = std::get_if<qint64>(&cell))
+        return static_cast<double>(*whole);
+    return std::get<double>(cell);
+}
+
+bool sqlLess(const Cell &a, const Cell &b)
 {
     const int classA = orderClass(a), classB = orderClass(b);
     if (classA != classB)
         return classA < classB;
     switch (classA) {
     case 1:
-        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
-            return a.toLongLong() < b.toLongLong();
-        return a.toDouble() < b.toDouble();
+        if (std::holds_alternative<qint64>(a) && std::holds_alternative<qint64>(b))
+            return std::get<qint64>(a) < std::get<qint64>(b);
+        return numberOf(a) < numberOf(b);
     case 2:
         // SQL's BINARY order is the order of the UTF-8 bytes.
-        return a.toString().toUtf8() < b.toString().toUtf8();
+        return std::get<QString>(a).toUtf8() < std::get<QString>(b).toUtf8();
     case 3:
-        return a.toByteArray() < b.toByteArray();
+        return std::get<QByteArray>(a) < std::get<QByteArray>(b);
     default:
         return false;
     }
@@ -792,51 +822,66 @@ void Snapshot::sortBy(const QString &field)
     engine_.call();
     const std::size_t key = column(field);
     const std::size_t width = columns_.size();
-    std::vector<std::size_t> order(rowCount_);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    const auto keyOf = [&](std::size_t row) -> const QVariant & { return cells_[row * width + key]; };
-    // The usual key column holds whole numbers only, which sort without going through QVariant.
-    const bool numbers = std::all_of(order.begin(), order.end(),
-                                     [&](std::size_t row) { return keyOf(row).typeId() == QMetaType::LongLong; });
-    if (numbers) {
-        std::vector<qint64> keys(order.size());
-        for (const std::size_t row : order)
-            keys[row] = keyOf(row).toLongLong();
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    } else {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return sqlLess(keyOf(a), keyOf(b)); });
-    }
-    // The rows stay where they were read; a listing's rows would otherwise be held twice while moved.
-    const bool inOrder = std::is_sorted(order.begin(), order.end());
-    order_ = inOrder ? std::vector<std::size_t>() : std::move(order);
+    const auto keyOf = [&](std::size_t row) -> const Cell & { return cells_[row * width + key]; };
     row_ = 0;
+    // The rows stay where they were read, in the order any earlier sort left them.
+    std::vector<std::size_t> order = order_;
+    if (order.empty()) {
+        order.resize(rowCount_);
+        std::iota(order.begin(), order.end(), std::size_t{0});
+    }
+    // The usual key column holds whole numbers only: they sort side by side with their positions, which keeps
+    // rows of equal value in the order they had.
+    const bool numbers = std::all_of(order.begin(), order.end(),
+                                     [&](std::size_t row) { return std::holds_alternative<qint64>(keyOf(row)); });
+    if (numbers) {
+        std::vector<std::pair<qint64, std::size_t>> keyed;
+        keyed.reserve(order.size());
+        for (std::size_t at = 0; at < order.size(); ++at)
+            keyed.emplace_back(std::get<qint64>(keyOf(order[at])), at);
+        const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+        // Rows already in order, as a listing holds them, stay where they are.
+        if (std::is_sorted(keyed.begin(), keyed.end(), byKey))
+            return;
+        std::sort(keyed.begin(), keyed.end());
+        std::vector<std::size_t> sorted(order.size());
+        for (std::size_t at = 0; at < keyed.size(); ++at)
+            sorted[at] = order[keyed[at].second];
+        order_ = std::move(sorted);
+        return;
+    }
+    const auto before = [&](std::size_t a, std::size_t b) { return sqlLess(keyOf(a), keyOf(b)); };
+    if (std::is_sorted(order.begin(), order.end(), before))
+        return;
+    std::stable_sort(order.begin(), order.end(), before);
+    order_ = std::move(order);
 }
 
 bool Snapshot::booleanValue(const QString &field) const
 {
-    const QVariant &stored = cell(field);
-    const bool number = stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Double;
-    return number && stored.toDouble() != 0;
+    const Cell &stored = cell(field);
+    const bool number = std::holds_alternative<qint64>(stored) || std::holds_alternative<double>(stored);
+    return number && numberOf(stored) != 0;
 }
 
 qint16 Snapshot::integerValue(const QString &field) const
 {
-    const QVariant &stored = cell(field);
-    if (stored.typeId() != QMetaType::LongLong)
+    const auto *number = std::get_if<qint64>(&cell(field));
+    if (!number)
         throw typeMismatch(field);
-    const qint64 number = stored.toLongLong();
-    if (number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max())
+    if (*number < std::numeric_limits<qint16>::min() || *number > std::numeric_limits<qint16>::max())
         throw overflow();
-    return static_cast<qint16>(number);
+    return static_cast<qint16>(*number);
 }
 
 QString Snapshot::textValue(const QString &field) const
 {
-    const QVariant &stored = cell(field);
-    if (stored.typeId() == QMetaType::QByteArray)
+    const Cell &stored = cell(field);
+    if (const auto *text = std::get_if<QString>(&stored))
+        return *text;
+    if (std::holds_alternative<QByteArray>(stored))
         throw typeMismatch(field);
-    return stored.toString();
+    return variantOf(stored).toString();
 }
 
 void Snapshot::close()

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <limits>
 #include <memory>
+#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -96,6 +97,9 @@ private:
     bool editing_ = false;
 };
 
+// One value of a row: none, a whole number, a real number, a text or bytes.
+using Cell = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+
 // The rows of a query, read in full when it is opened, positioned on the first row.
 class Snapshot
 {
@@ -117,19 +121,21 @@ public:
 private:
     friend class Database;
     friend class JetDatabase;
-    Snapshot(DbEngine &engine, std::vector<QString> columns, std::vector<QVariant> cells);
+    Snapshot(DbEngine &engine, std::vector<QString> columns, std::vector<Cell> cells);
     std::size_t column(const QString &field) const;
     // The field's value on the current row, where the snapshot keeps it.
-    const QVariant &cell(const QString &field) const;
+    const Cell &cell(const QString &field) const;
 
     DbEngine &engine_;
     std::vector<QString> columns_;
     // Row after row, each as wide as columns_.
-    std::vector<QVariant> cells_;
+    std::vector<Cell> cells_;
     // The order sortBy chose, as row numbers into cells_; empty when the rows are in order as read.
     std::vector<std::size_t> order_;
     std::size_t rowCount_ = 0;
     std::size_t row_ = 0;
+    // Per column, the field name it was last found by: rows are read with the same names over and over.
+    mutable std::vector<QString> foundBy_;
 };
 
 class Database
@@ -169,7 +175,7 @@ private:
     void execute(const char *sql);
     Sqlite::Statement prepare(const QString &sql);
     void bindText(sqlite3_stmt *statement, int parameter, const QString &text);
-    void spend(const QVariant &cell);
+    void spend(const Cell &cell);
 
     DbEngine &engine_;
     QString path_;

@@ -46,8 +46,38 @@ JetDatabase JetDatabase::open(DbEngine &engine, const QString &path, const QStri
     return db;
 }
 
+namespace {
+bool isValue(char kind)
+{
+    return kind == JetFrames::Null || kind == JetFrames::Integer || kind == JetFrames::Real ||
+           kind == JetFrames::Text || kind == JetFrames::Bytes;
+}
+
+// The values the output gives after each Table frame, counted from the frame headers alone, so that each
+// table's cells are allocated once; the frames themselves are checked as they are read.
+std::vector<std::size_t> valuesPerTable(const QByteArray &output)
+{
+    std::vector<std::size_t> counts;
+    for (qsizetype at = 0; at + JetFrames::headerSize <= output.size();) {
+        const char kind = output[at];
+        const quint32 size = qFromLittleEndian<quint32>(output.constData() + at + 1);
+        at += JetFrames::headerSize;
+        if (size > static_cast<quint32>(output.size() - at))
+            break;
+        at += size;
+        if (kind == JetFrames::Table)
+            counts.push_back(0);
+        else if (isValue(kind) && !counts.empty())
+            ++counts.back();
+    }
+    return counts;
+}
+} // namespace
+
 void JetDatabase::parse(const QByteArray &output, std::size_t maxRows)
 {
+    const std::vector<std::size_t> values = valuesPerTable(output);
+    std::size_t tablesSeen = 0;
     TableRows *table = nullptr;
     std::size_t rows = 0;
     std::size_t valuesDue = 0;
@@ -60,13 +90,12 @@ void JetDatabase::parse(const QByteArray &output, std::size_t maxRows)
             break;
         const char *payload = output.constData() + at;
         at += size;
-        const bool value = kind == JetFrames::Null || kind == JetFrames::Integer || kind == JetFrames::Real ||
-                           kind == JetFrames::Text || kind == JetFrames::Bytes;
-        if (value != (valuesDue > 0))
+        if (isValue(kind) != (valuesDue > 0))
             break;
         switch (kind) {
         case JetFrames::Table:
             table = &tables_[QString::fromUtf8(payload, size).toLower()];
+            table->cells.reserve(table->cells.size() + values[tablesSeen++]);
             rows = 0;
             continue;
         case JetFrames::Missing:
@@ -91,7 +120,7 @@ void JetDatabase::parse(const QByteArray &output, std::size_t maxRows)
         case JetFrames::Integer:
             if (size != sizeof(qint64))
                 break;
-            table->cells.emplace_back(QVariant::fromValue(qFromLittleEndian<qint64>(payload)));
+            table->cells.emplace_back(qFromLittleEndian<qint64>(payload));
             --valuesDue;
             continue;
         case JetFrames::Real: {
@@ -104,11 +133,11 @@ void JetDatabase::parse(const QByteArray &output, std::size_t maxRows)
             continue;
         }
         case JetFrames::Text:
-            table->cells.emplace_back(QString::fromUtf8(payload, size));
+            table->cells.emplace_back(std::in_place_type<QString>, QString::fromUtf8(payload, size));
             --valuesDue;
             continue;
         case JetFrames::Bytes:
-            table->cells.emplace_back(QByteArray(payload, size));
+            table->cells.emplace_back(std::in_place_type<QByteArray>, payload, size);
             --valuesDue;
             continue;
         case JetFrames::End:

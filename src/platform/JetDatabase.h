@@ -28,7 +28,7 @@ private:
     struct TableRows
     {
         std::vector<QString> columns;
-        std::vector<QVariant> cells;
+        std::vector<Cell> cells;
     };
     JetDatabase(DbEngine &engine, QString path)
         : engine_(engine)
