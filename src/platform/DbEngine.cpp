@@ -817,6 +817,48 @@ bool sqlLess(const Cell &a, const Cell &b)
 }
 } // namespace
 
+namespace {
+// The rows of order sorted by their whole-number keys, rows of equal key keeping their places relative to each
+// other; empty when they are in that order already.
+template<typename KeyOf>
+std::vector<std::size_t> sortedByNumber(const std::vector<std::size_t> &order, KeyOf keyOf)
+{
+    if (order.empty())
+        return {};
+    qint64 low = keyOf(order.front()), high = low;
+    bool ordered = true;
+    for (std::size_t at = 1; at < order.size(); ++at) {
+        const qint64 key = keyOf(order[at]);
+        ordered = ordered && key >= keyOf(order[at - 1]);
+        low = std::min(low, key);
+        high = std::max(high, key);
+    }
+    if (ordered)
+        return {};
+    std::vector<std::size_t> sorted(order.size());
+    // Keys of a listing are 16-bit numbers: counted into their places in one pass.
+    const auto span = static_cast<quint64>(high) - static_cast<quint64>(low);
+    if (span <= std::max<quint64>(order.size(), 1u << 16)) {
+        std::vector<std::size_t> next(static_cast<std::size_t>(span) + 2);
+        for (const std::size_t row : order)
+            ++next[static_cast<std::size_t>(static_cast<quint64>(keyOf(row)) - static_cast<quint64>(low)) + 1];
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        for (const std::size_t row : order)
+            sorted[next[static_cast<std::size_t>(static_cast<quint64>(keyOf(row)) - static_cast<quint64>(low))]++] =
+                row;
+        return sorted;
+    }
+    std::vector<std::pair<qint64, std::size_t>> keyed;
+    keyed.reserve(order.size());
+    for (std::size_t at = 0; at < order.size(); ++at)
+        keyed.emplace_back(keyOf(order[at]), at);
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t at = 0; at < keyed.size(); ++at)
+        sorted[at] = order[keyed[at].second];
+    return sorted;
+}
+} // namespace
+
 void Snapshot::sortBy(const QString &field)
 {
     engine_.call();
@@ -830,24 +872,14 @@ void Snapshot::sortBy(const QString &field)
         order.resize(rowCount_);
         std::iota(order.begin(), order.end(), std::size_t{0});
     }
-    // The usual key column holds whole numbers only: they sort side by side with their positions, which keeps
-    // rows of equal value in the order they had.
+    // The usual key column holds whole numbers only, which sort without comparing cells.
     const bool numbers = std::all_of(order.begin(), order.end(),
                                      [&](std::size_t row) { return std::holds_alternative<qint64>(keyOf(row)); });
     if (numbers) {
-        std::vector<std::pair<qint64, std::size_t>> keyed;
-        keyed.reserve(order.size());
-        for (std::size_t at = 0; at < order.size(); ++at)
-            keyed.emplace_back(std::get<qint64>(keyOf(order[at])), at);
-        const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
-        // Rows already in order, as a listing holds them, stay where they are.
-        if (std::is_sorted(keyed.begin(), keyed.end(), byKey))
-            return;
-        std::sort(keyed.begin(), keyed.end());
-        std::vector<std::size_t> sorted(order.size());
-        for (std::size_t at = 0; at < keyed.size(); ++at)
-            sorted[at] = order[keyed[at].second];
-        order_ = std::move(sorted);
+        std::vector<std::size_t> sorted =
+            sortedByNumber(order, [&](std::size_t row) { return std::get<qint64>(keyOf(row)); });
+        if (!sorted.empty())
+            order_ = std::move(sorted);
         return;
     }
     const auto before = [&](std::size_t a, std::size_t b) { return sqlLess(keyOf(a), keyOf(b)); };

@@ -13,6 +13,8 @@ TEST_F(SnapshotTest, RowsSortAsOrderByDoes)
     const QString path = pathOf(QStringLiteral("rows.db"));
     runSql(path, "CREATE TABLE whole (k, n INTEGER);"
                  "INSERT INTO whole VALUES (3, 9), (1, 8), (3, 7), (-7, 6), (1, 5), (2, 4), (1, 3);"
+                 "CREATE TABLE wide (k, n INTEGER);"
+                 "INSERT INTO wide VALUES (100000, 9), (5, 8), (-100000, 7), (100000, 6), (5, 5), (-3, 4);"
                  "CREATE TABLE mixed (k, n INTEGER);"
                  "INSERT INTO mixed VALUES ('b', 19), (2.5, 18), (NULL, 17), (x'01', 16), (2, 15), ('é', 14),"
                  " ('z', 13), (NULL, 12), (3, 11), (x'00', 10), (2.5, 9), (-1, 8), ('b', 7);");
