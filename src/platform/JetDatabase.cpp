@@ -78,6 +78,7 @@ void JetDatabase::parse(const QByteArray &output, std::size_t maxRows)
 {
     const std::vector<std::size_t> values = valuesPerTable(output);
     std::size_t tablesSeen = 0;
+    std::size_t valuesAhead = 0;
     TableRows *table = nullptr;
     std::size_t rows = 0;
     std::size_t valuesDue = 0;
@@ -95,7 +96,7 @@ void JetDatabase::parse(const QByteArray &output, std::size_t maxRows)
         switch (kind) {
         case JetFrames::Table:
             table = &tables_[QString::fromUtf8(payload, size).toLower()];
-            table->cells.reserve(table->cells.size() + values[tablesSeen++]);
+            valuesAhead = values[tablesSeen++];
             rows = 0;
             continue;
         case JetFrames::Missing:
@@ -111,6 +112,9 @@ void JetDatabase::parse(const QByteArray &output, std::size_t maxRows)
                 break;
             if (++rows > maxRows)
                 throw tooManyRows(maxRows);
+            // Room for the table's values at once, no more than the rows it may have can hold.
+            if (rows == 1)
+                table->cells.reserve(table->cells.size() + std::min(valuesAhead, maxRows * table->columns.size()));
             valuesDue = table->columns.size();
             continue;
         case JetFrames::Null:
