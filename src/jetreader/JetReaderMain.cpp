@@ -139,13 +139,15 @@ void valueFrame(MdbHandle *mdb, const MdbColumn *column, const char *bound, std:
             integerFrame(static_cast<std::int32_t>(mdb_get_int32(mdb->pg_buf, column->cur_value_start)));
         return;
     case MDB_TEXT: {
-        if (null || column->cur_value_start < 0 ||
+        // A damaged row can give a negative length as well as one past its page.
+        if (null || column->cur_value_start < 0 || column->cur_value_len < 0 ||
             column->cur_value_start + column->cur_value_len > mdb->fmt->pg_size) {
             frame(JetFrames::Text);
             return;
         }
         const auto length = static_cast<std::size_t>(column->cur_value_len);
-        if (const std::string_view ascii = asciiText(mdb, value, length); !ascii.empty() && length < text.size()) {
+        if (const std::string_view ascii = length < text.size() ? asciiText(mdb, value, length) : std::string_view();
+            !ascii.empty()) {
             frame(JetFrames::Text, ascii);
             return;
         }
@@ -192,8 +194,10 @@ bool printTable(MdbHandle *mdb, const char *name, unsigned long maxRows)
     const std::unique_ptr<MdbTableDef, FreeTable> table(mdb_read_table(entry));
     if (!table)
         return false;
+    // Columns that cannot be read leave the table without any.
+    if (!mdb_read_columns(table.get()))
+        return false;
     frame(JetFrames::Table, name);
-    mdb_read_columns(table.get());
     mdb_rewind_table(table.get());
     std::vector<std::vector<char>> bound(table->num_cols, std::vector<char>(mdb->bind_size + 1, '\0'));
     for (unsigned i = 0; i < table->num_cols; ++i) {
