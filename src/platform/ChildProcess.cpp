@@ -38,7 +38,8 @@ private:
     int fd_;
 };
 
-// Only async-signal-safe calls between fork and exec.
+// Only system calls between vfork and exec: the child borrows the parent's memory until it execs, so it
+// writes nothing but its own stack and never returns.
 [[noreturn]] void becomeChild(const Limits &limits, int output, int nothing, char *const argv[])
 {
     ::dup2(nothing, STDIN_FILENO);
@@ -96,7 +97,8 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     Descriptor writing(ends[1]);
 
     const Clock::time_point deadline = Clock::now() + limits.wallClock;
-    const pid_t pid = ::fork();
+    // A copy of a large window process's page tables costs more than the read itself; vfork makes none.
+    const pid_t pid = ::vfork();
     if (pid < 0)
         return {Result::Outcome::NotStarted, 0, {}};
     if (pid == 0)
