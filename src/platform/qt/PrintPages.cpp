@@ -4,17 +4,42 @@
 #include <QGlyphRun>
 #include <QTextOption>
 
+#include <utility>
+
 namespace {
 constexpr double minimumMarginMm = 15;
+// Shaping moves glyphs by their kerning and joins some into ligatures; a text whose plain advances
+// take at most this share of its line fits on it whatever shaping does.
+constexpr double shareSureToFit = 0.8;
+} // namespace
+
+bool PrintPages::DeviceFont::surelyFits(const QString &text, double width) const
+{
+    double advance = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= advances.size() || advances[c.unicode()] < 0)
+            return false;
+        advance += advances[c.unicode()];
+    }
+    return advance <= shareSureToFit * width;
 }
 
 PrintPages::PrintPages(const PrintDocument &document, QPrinter &printer)
     : printer_(printer)
 {
     for (const QFont &font : document.fonts) {
-        const QFont deviceFont(font, &printer_);
-        const QFontMetricsF metrics(deviceFont, &printer_);
-        fonts_.push_back({deviceFont, metrics.lineSpacing(), metrics.averageCharWidth()});
+        DeviceFont device{QFont(font, &printer_)};
+        const QFontMetricsF metrics(device.font, &printer_);
+        device.lineSpacing = metrics.lineSpacing();
+        device.ascent = metrics.ascent();
+        device.averageCharWidth = metrics.averageCharWidth();
+        for (char16_t c = 0; c < device.advances.size(); ++c) {
+            // Controls and the soft hyphen are not drawn as they stand; a character from another
+            // font would change the line's height.
+            const bool asItStands = QChar(c).isPrint() && c != u'\u00ad' && metrics.inFont(QChar(c));
+            device.advances[c] = asItStands ? metrics.horizontalAdvance(QChar(c)) : -1;
+        }
+        fonts_.push_back(std::move(device));
     }
     // The painter's origin is the corner of the printable area; the paper is larger where the
     // printer cannot print to its edge.
@@ -41,7 +66,11 @@ PrintPages::PrintPages(const PrintDocument &document, QPrinter &printer)
     for (int page = 1; page <= count(); ++page) {
         const QString text = document.pageNumberFormat.arg(QString::number(page), pageCount);
         Block block = layOut({text, 0, document.pageNumberFont}, area_.width());
-        block.x = (area_.width() - block.layout->lineAt(0).naturalTextWidth()) / 2;
+        const double width =
+            block.layout
+                ? block.layout->lineAt(0).naturalTextWidth()
+                : QFontMetricsF(fonts_[static_cast<std::size_t>(block.font)].font, &printer_).horizontalAdvance(text);
+        block.x = (area_.width() - width) / 2;
         pageNumbers_.push_back(std::move(block));
     }
 }
@@ -50,7 +79,11 @@ PrintPages::Block PrintPages::layOut(const PrintDocument::Line &line, double wid
 {
     const DeviceFont &font = fonts_[static_cast<std::size_t>(line.font)];
     const double x = line.column * font.averageCharWidth;
-    Block block{std::make_unique<QTextLayout>(line.text, font.font, &printer_), x, font.lineSpacing};
+    const double lineWidth = std::max(width - x, font.averageCharWidth);
+    Block block{line.text, nullptr, line.font, x, font.lineSpacing};
+    if (font.surelyFits(line.text, lineWidth))
+        return block;
+    block.layout = std::make_unique<QTextLayout>(line.text, font.font, &printer_);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     block.layout->setTextOption(option);
@@ -58,7 +91,7 @@ PrintPages::Block PrintPages::layOut(const PrintDocument::Line &line, double wid
     block.layout->setCacheEnabled(true);
     block.layout->beginLayout();
     for (QTextLine textLine = block.layout->createLine(); textLine.isValid(); textLine = block.layout->createLine()) {
-        textLine.setLineWidth(std::max(width - x, font.averageCharWidth));
+        textLine.setLineWidth(lineWidth);
         textLine.setPosition({});
     }
     block.layout->endLayout();
@@ -80,12 +113,6 @@ void PrintPages::paginate(const PrintDocument &document)
 
 void PrintPages::place(const Block &block, int continuedHeading)
 {
-    if (block.lineCount() == 0) {
-        // An empty line is only space: where it does not fit, it goes with the end of the page.
-        if (y_ + block.lineHeight <= bodyHeight_)
-            y_ += block.lineHeight;
-        return;
-    }
     for (int i = 0; i < block.lineCount(); ++i) {
         if (y_ > 0 && y_ + block.lineHeight > bodyHeight_)
             startPage(continuedHeading);
@@ -104,9 +131,18 @@ void PrintPages::startPage(int continuedHeading)
 
 void PrintPages::draw(QPainter &painter, int page) const
 {
+    int painterFont = PrintDocument::none;
     auto drawLine = [&](const Block &block, int line, double y) {
-        for (const QGlyphRun &run : block.layout->lineAt(line).glyphRuns())
-            painter.drawGlyphRun(area_.topLeft() + QPointF(block.x, y), run);
+        const QPointF at = area_.topLeft() + QPointF(block.x, y);
+        if (block.layout) {
+            for (const QGlyphRun &run : block.layout->lineAt(line).glyphRuns())
+                painter.drawGlyphRun(at, run);
+            return;
+        }
+        const DeviceFont &font = fonts_[static_cast<std::size_t>(block.font)];
+        if (std::exchange(painterFont, block.font) != block.font)
+            painter.setFont(font.font);
+        painter.drawText(at + QPointF(0, font.ascent), block.text);
     };
     for (const Placed &placed : pages_[static_cast<std::size_t>(page)])
         drawLine(*placed.block, placed.line, placed.y);

@@ -7,11 +7,13 @@
 #include <QRectF>
 #include <QTextLayout>
 
+#include <array>
 #include <memory>
 #include <vector>
 
-// A document laid out in pages on one printer, within margins of at least 15 mm: every text is laid
-// out once, the pages are counted before the first is drawn, and each page is drawn from the layout.
+// A document laid out in pages on one printer, within margins of at least 15 mm: every text is
+// measured once, the pages are counted before the first is drawn, and each page is drawn from that.
+// Only a text that may wrap is laid out in lines; one that is sure to fit is drawn as it stands.
 class PrintPages
 {
 public:
@@ -21,14 +23,16 @@ public:
     void draw(QPainter &painter, int page) const;
 
 private:
-    // A text laid out once at its column, in one or more printed lines.
+    // A text at its column, in one or more printed lines; laid out only when it may wrap.
     struct Block
     {
+        QString text;
         std::unique_ptr<QTextLayout> layout;
+        int font = 0;
         double x = 0;
         double lineHeight = 0;
-        int lineCount() const { return layout->lineCount(); }
-        double height() const { return lineHeight * std::max(lineCount(), 1); }
+        int lineCount() const { return layout ? layout->lineCount() : 1; }
+        double height() const { return lineHeight * lineCount(); }
     };
     // One printed line of a block, at its height on its page.
     struct Placed
@@ -42,7 +46,11 @@ private:
     {
         QFont font;
         double lineSpacing = 0;
+        double ascent = 0;
         double averageCharWidth = 0;
+        // The advance of each character below 256 that the font has and draws as itself; -1 for the others.
+        std::array<double, 256> advances{};
+        bool surelyFits(const QString &text, double width) const;
     };
 
     Block layOut(const PrintDocument::Line &line, double width) const;
