@@ -23,20 +23,6 @@ int ListBox::addItem(const QString &text, qint32 itemData, quint32 flags)
     return row;
 }
 
-void ListBox::removeItem(int row)
-{
-    checkRow(row, count());
-    if (observer_)
-        observer_->entryAboutToBeRemoved(row);
-    entries_.erase(entries_.begin() + row);
-    if (listIndex_ == row)
-        listIndex_ = -1;
-    else if (listIndex_ > row)
-        --listIndex_;
-    if (observer_)
-        observer_->entryRemoved();
-}
-
 void ListBox::removeSelected()
 {
     const auto isSelected = [](const Entry &entry) { return entry.selected; };

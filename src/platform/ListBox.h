@@ -23,8 +23,6 @@ public:
         virtual ~Observer() = default;
         virtual void entryAboutToBeAdded(int row) = 0;
         virtual void entryAdded() = 0;
-        virtual void entryAboutToBeRemoved(int row) = 0;
-        virtual void entryRemoved() = 0;
         // Many entries changed at once (a clear, or selected entries removed): one reset, not row by row.
         virtual void entriesAboutToBeReplaced() = 0;
         virtual void entriesReplaced() = 0;
@@ -36,7 +34,6 @@ public:
 
     // Appends an entry; returns its row (the list box's NewIndex).
     int addItem(const QString &text, qint32 itemData = 0, quint32 flags = 0);
-    void removeItem(int row);
     // Removes every selected entry in one pass; the others keep their order, and the current entry
     // stays current unless it was removed.
     void removeSelected();

@@ -113,13 +113,18 @@ void MainWindow::buildControls(double dpi)
         line->setGeometry(0, Twips::toPixels(lineTops[i], dpi), Twips::toPixels(7080, dpi), 1);
     }
 
+    auto addFrame = [&](const char *name, const QString &caption, const Place &at) {
+        auto *frame = new QGroupBox(caption, client);
+        frame->setObjectName(QString::fromLatin1(name));
+        frame->setAccessibleName(caption);
+        place(frame, at);
+        if (frameStyle_)
+            frame->setStyle(frameStyle_.get());
+        return frame;
+    };
+
     const QString listingCaption = QStringLiteral("Category Listing");
-    auto *listingFrame = new QGroupBox(listingCaption, client);
-    listingFrame->setObjectName(QStringLiteral("Frame1_0"));
-    listingFrame->setAccessibleName(listingCaption);
-    place(listingFrame, {120, 240, 3255, 3015});
-    if (frameStyle_)
-        listingFrame->setStyle(frameStyle_.get());
+    QGroupBox *listingFrame = addFrame("Frame1_0", listingCaption, {120, 240, 3255, 3015});
 
     tvListing_ = new ListingTreeView(state_.tvListing, imgTree_, listingFrame);
     tvListing_->setObjectName(QStringLiteral("tvListing"));
@@ -138,12 +143,7 @@ void MainWindow::buildControls(double dpi)
     addButton(listingFrame, "cmdListing_2", QStringLiteral("Remove &Selection"), buttonLefts[2], &removeSelection);
 
     const QString selectedCaption = QStringLiteral("Selected List");
-    auto *selectedFrame = new QGroupBox(selectedCaption, client);
-    selectedFrame->setObjectName(QStringLiteral("Frame1_1"));
-    selectedFrame->setAccessibleName(selectedCaption);
-    place(selectedFrame, {3600, 240, 3255, 3015});
-    if (frameStyle_)
-        selectedFrame->setStyle(frameStyle_.get());
+    QGroupBox *selectedFrame = addFrame("Frame1_1", selectedCaption, {3600, 240, 3255, 3015});
 
     lstSelected_ = new ListBoxView(state_.lstSelected, selectedFrame);
     lstSelected_->setObjectName(QStringLiteral("lstSelected"));

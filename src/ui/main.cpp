@@ -1,25 +1,6 @@
-#include "app/MainState.h"
-#include "app/Shell.h"
-#include "platform/qt/QtDesktop.h"
-#include "ui/MainWindow.h"
-
-#include <QApplication>
-#include <QTimer>
+#include "ui/Program.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sorvix"));
-    // The help window may still be open when the main window closes; the program ends all the same.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    QtDesktop desktop;
-    MainState state(desktop);
-    MainWindow window(state);
-    desktop.setWindow(&window);
-    QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    window.show();
-    // Once the window is up, so that a message about the file has its window to stand over.
-    QTimer::singleShot(0, &window, [&] { openStartupListing(state, QApplication::arguments()); });
-    return QApplication::exec();
+    return runProgram(argc, argv);
 }

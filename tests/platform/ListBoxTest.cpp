@@ -17,7 +17,7 @@ TEST(ListBoxTest, KeepsOrderSelectionAndCurrentEntryThroughRemovals)
     list.setSelected(1, true);
     list.setListIndex(3);
 
-    list.removeItem(1);
+    list.removeSelected();
     EXPECT_EQ(list.count(), 4);
     EXPECT_EQ(list.entry(1).text, QStringLiteral("c"));
     EXPECT_EQ(list.entry(1).itemData, 7);
@@ -25,7 +25,8 @@ TEST(ListBoxTest, KeepsOrderSelectionAndCurrentEntryThroughRemovals)
     EXPECT_EQ(list.listIndex(), 2);
     EXPECT_FALSE(list.isSelected(1));
 
-    list.removeItem(2);
+    list.setSelected(2, true);
+    list.removeSelected();
     EXPECT_EQ(list.listIndex(), -1);
     EXPECT_EQ(model.rowCount(), 3);
 

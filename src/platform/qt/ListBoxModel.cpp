@@ -36,16 +36,6 @@ void ListBoxModel::entryAdded()
     endInsertRows();
 }
 
-void ListBoxModel::entryAboutToBeRemoved(int row)
-{
-    beginRemoveRows({}, row, row);
-}
-
-void ListBoxModel::entryRemoved()
-{
-    endRemoveRows();
-}
-
 void ListBoxModel::entriesAboutToBeReplaced()
 {
     beginResetModel();

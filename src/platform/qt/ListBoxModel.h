@@ -22,8 +22,6 @@ Q_SIGNALS:
 private:
     void entryAboutToBeAdded(int row) override;
     void entryAdded() override;
-    void entryAboutToBeRemoved(int row) override;
-    void entryRemoved() override;
     void entriesAboutToBeReplaced() override;
     void entriesReplaced() override;
     void selectionChanged(int row) override;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <functional>
+
+class MainWindow;
+
+// The program as it starts: the application, the real desktop, the state and the window, then the event
+// loop until the window has closed. beforeShow sees the window just before it is first shown.
+int runProgram(int argc, char **argv, const std::function<void(MainWindow &)> &beforeShow = {});
