@@ -1,15 +1,11 @@
-// Opening a Jet listing of 32,767 nodes into the shown tree, through the reader program in its child
-// process, against reading the same two tables with plain libmdb calls in this process, in the same run.
-#include "platform/DbEngine.h"
-#include "platform/qt/ListingTreeView.h"
-#include "platform/qt/NodeImages.h"
-#include "store/ListingFile.h"
+// Opening a Jet listing of 32,767 nodes with the shown window's Open, through the reader program in its
+// child process, against reading the same two tables with plain libmdb calls in this process, in the same run.
 #include "support/JetListingWriter.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "BenchWindow.h"
 #include "Paired.h"
 
 #include <glib.h>
@@ -51,23 +47,16 @@ void openJetListing(benchmark::State &state)
         throw std::runtime_error("cannot write the listing");
     file.close();
 
-    DbEngine engine;
-    engine.setJetReader(QStringLiteral(SORVIX_JET_READER));
-    NodeCollection tree;
-    NodeImages images;
-    ListingTreeView view(tree, images);
-    view.resize(400, 300);
-    view.show();
+    BenchWindow window;
+    // The reader as built, not beside the benchmark program where the window looks for it.
+    window.desktop.engine().setJetReader(QStringLiteral(SORVIX_JET_READER));
+    window.desktop.chooseFile(path);
     Paired::compare(
-        state,
-        [&] {
-            const ListingFile::Contents contents = ListingFile::read(engine, path).value();
-            tree.replaceAll([&] { ListingFile::rebuild(tree, contents); });
-            tree.item(1).ensureVisible();
-            QCoreApplication::processEvents();
-        },
-        [&] { readWithPlainLibmdb(path); });
-    state.counters["nodes"] = tree.count();
+        state, [&] { window.trigger("mnuOpenList"); }, [&] { readWithPlainLibmdb(path); });
+    state.counters["goal"] = 1.5;
+    state.counters["nodes"] = window.state.tvListing.count();
+    if (window.desktop.messagesShown() > 0 || window.state.tvListing.count() != NodeCollection::MaxCount)
+        state.SkipWithError("the listing did not open");
 }
 BENCHMARK(openJetListing)->Iterations(30)->Unit(benchmark::kMillisecond);
 } // namespace
