@@ -1,5 +1,6 @@
 // The window's views where they follow the state lazily or in bulk: the Selected List after a
-// print walk and after Remove Selected, and the tree after expanding everything from the keyboard.
+// print walk and after Remove Selected, and the tree after expanding everything from the keyboard
+// and when an item arrives under an expanded category.
 #include "app/MainState.h"
 #include "listing/ListingTree.h"
 #include "platform/qt/CaptionButton.h"
@@ -12,6 +13,7 @@
 #include <QItemSelection>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -173,4 +175,58 @@ TEST_F(MainWindowViewsTest, StarExpandsEveryCategoryAndTheListingStillEditsAndSa
     EXPECT_TRUE(std::any_of(saved->items.begin(), saved->items.end(), [&](const ListingFile::Row &row) {
         return row.text == QStringLiteral("Pears") && row.number == categories[1]->index();
     }));
+}
+
+TEST_F(MainWindowViewsTest, AddItemInAnExpandedTreeShowsTheNewItemInPlaceAndScrollsToIt)
+{
+    struct Case
+    {
+        int category;
+        bool pickItem;
+        int scroll; // -1: scrolled to the end
+    };
+    for (const Case &c : {Case{0, false, 0}, Case{20, true, 200}, Case{39, false, -1}, Case{39, true, 0}}) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << (c.pickItem ? ", its item" : ""));
+        NodeCollection &nodes = state.tvListing;
+        nodes.replaceAll([&] {
+            Listing::addTopLevelNode(nodes);
+            for (int k = 0; k < 40; ++k) {
+                Node &category = Listing::newCategoryNode(nodes, QStringLiteral("category %1").arg(k));
+                for (int i = 0; i < 10; ++i)
+                    Listing::newItemNode(nodes, category, QStringLiteral("item %1.%2").arg(k).arg(i));
+            }
+        });
+        nodes.item(1).setSelected(true);
+        QTest::keyClick(tree(), Qt::Key_Asterisk);
+        Node &category = *nodes.roots().front()->children().at(static_cast<std::size_t>(c.category));
+        (c.pickItem ? *category.children().front() : category).setSelected(true);
+        QApplication::processEvents();
+        QScrollBar *bar = tree()->verticalScrollBar();
+        bar->setValue(c.scroll < 0 ? bar->maximum() : c.scroll);
+
+        child<CaptionButton>("cmdListing_1")->click();
+        QApplication::processEvents();
+        const Node &added = nodes.item(nodes.count());
+        ASSERT_EQ(added.parent(), &category);
+        EXPECT_TRUE(category.isExpanded());
+
+        // Every row shown, top to bottom, is the tree's next node in order.
+        std::vector<const Node *> order, pending{nodes.roots().front()};
+        while (!pending.empty()) {
+            const Node *node = pending.back();
+            pending.pop_back();
+            order.push_back(node);
+            pending.insert(pending.end(), node->children().rbegin(), node->children().rend());
+        }
+        QModelIndex row = tree()->treeModel().indexOf(order.front());
+        for (const Node *node : order) {
+            ASSERT_EQ(tree()->treeModel().nodeAt(row), node) << node->text().toStdString();
+            row = tree()->indexBelow(row);
+        }
+        EXPECT_FALSE(row.isValid());
+
+        const QRect shown = tree()->visualRect(tree()->treeModel().indexOf(&added));
+        EXPECT_TRUE(tree()->viewport()->rect().intersects(shown)) << shown.top();
+        EXPECT_EQ(nodes.selectedItem(), c.pickItem ? category.children().front() : &category);
+    }
 }

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -37,8 +38,14 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     connect(model_, &TreeModel::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListingTreeView::takeSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &ListingTreeView::restoreExpanded);
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) { model_->setExpanded(index, true); });
-    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) { model_->setExpanded(index, false); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (!refolding_)
+            model_->setExpanded(index, true);
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        if (!refolding_)
+            model_->setExpanded(index, false);
+    });
 }
 
 ListingTreeView::~ListingTreeView() = default;
@@ -64,6 +71,31 @@ void ListingTreeView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void ListingTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    // For rows that arrive under an expanded node, Qt lays out every shown row of the tree again. Under a
+    // node below the top level, folding that node and unfolding it lays out only its own rows, which are
+    // all that changed.
+    bool shown = parent.isValid() && parent.parent().isValid();
+    for (QModelIndex node = parent; shown && node.isValid(); node = node.parent())
+        shown = isExpanded(node);
+    if (!shown) {
+        QTreeView::rowsInserted(parent, start, end);
+        return;
+    }
+    const int across = horizontalScrollBar()->value();
+    const int down = verticalScrollBar()->value();
+    {
+        const QScopedValueRollback guard(refolding_, true);
+        collapse(parent);
+        expand(parent);
+    }
+    // The fold shortened the tree for a moment and may have pulled the scroll bars back.
+    horizontalScrollBar()->setValue(across);
+    verticalScrollBar()->setValue(down);
+    QAbstractItemView::rowsInserted(parent, start, end);
 }
 
 void ListingTreeView::commitEdit()

@@ -33,6 +33,7 @@ Q_SIGNALS:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
 
 private:
     void showSelected(const QModelIndex &index);
@@ -48,4 +49,6 @@ private:
     std::unique_ptr<QStyle> lineStyle_;
     QPersistentModelIndex scrollTarget_;
     bool syncing_ = false;
+    // Set while the view folds and unfolds a node for its own layout: the node stays expanded in the collection.
+    bool refolding_ = false;
 };
