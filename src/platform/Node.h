@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -69,8 +70,9 @@ private:
     std::unique_ptr<std::vector<Node *>> children_;
     QString text_;
     const Pictures *pictures_;
-    int index_ = 0;
-    int row_ = 0;
+    // A tree holds at most 32,767 nodes, so numbers and places fit in half a word; the node then fits in 64 bytes.
+    std::uint16_t index_ = 0;
+    std::uint16_t row_ = 0;
     bool expanded_ = false;
     bool removing_ = false;
     bool hasKey_ = false;

@@ -86,8 +86,8 @@ Node &NodeCollection::add(const NodeRelative &relative, const QString &key, cons
 
     if (observer_)
         observer_->nodeAboutToBeAdded(parent, row);
-    added.index_ = count() + 1;
-    added.row_ = row;
+    added.index_ = static_cast<std::uint16_t>(count() + 1);
+    added.row_ = static_cast<std::uint16_t>(row);
     nodes_.push_back(&added);
     siblings.push_back(&added);
     if (!key.isEmpty()) {
@@ -116,7 +116,7 @@ void NodeCollection::remove(int index)
     std::vector<Node *> &siblings = doomed.parent_ ? *doomed.parent_->children_ : roots_;
     siblings.erase(siblings.begin() + doomed.row_);
     for (auto row = static_cast<std::size_t>(doomed.row_); row < siblings.size(); ++row)
-        siblings[row]->row_ = static_cast<int>(row);
+        siblings[row]->row_ = static_cast<std::uint16_t>(row);
 
     std::vector<Node *> pending{&doomed};
     while (!pending.empty()) {
@@ -137,7 +137,7 @@ void NodeCollection::remove(int index)
             destroy(*node);
             continue;
         }
-        (*node)->index_ = static_cast<int>(kept - nodes_.begin()) + 1;
+        (*node)->index_ = static_cast<std::uint16_t>(kept - nodes_.begin() + 1);
         *kept++ = *node;
     }
     nodes_.erase(kept, nodes_.end());

@@ -21,6 +21,7 @@ class NodeCollection
 {
 public:
     static constexpr int MaxCount = 32767;
+    static_assert(MaxCount <= UINT16_MAX, "a node keeps its number in 16 bits");
 
     // Told of every change, so that a view can follow without keeping a copy of the tree.
     class Observer

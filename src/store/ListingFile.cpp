@@ -175,26 +175,31 @@ void rebuild(NodeCollection &tree, const Contents &contents)
     top.setSelected(true);
     top.setText(contents.title);
 
-    // Items in stored order, by the category they name.
-    QHash<qint16, std::vector<const Row *>> itemsOf;
-    for (const Row &category : contents.categories)
-        itemsOf.insert(category.number, {});
-    std::vector<const Row *> loose;
-    for (const Row &item : contents.items) {
-        auto found = itemsOf.find(item.number);
-        if (found != itemsOf.end())
-            found->push_back(&item);
-        else
-            loose.push_back(&item);
-    }
+    // Items in stored order, by the category they name: counted per category, then placed, so that a
+    // listing of tens of thousands of items needs one list of them rather than one per category.
+    const std::size_t loose = contents.categories.size();
+    QHash<qint16, std::size_t> place;
+    place.reserve(static_cast<qsizetype>(loose));
+    for (std::size_t c = 0; c < loose; ++c)
+        place.insert(contents.categories[c].number, c);
+    auto groupOf = [&](const Row &item) { return place.value(item.number, loose); };
+    std::vector<std::size_t> start(loose + 2, 0);
+    for (const Row &item : contents.items)
+        ++start[groupOf(item) + 2];
+    for (std::size_t group = 2; group < start.size(); ++group)
+        start[group] += start[group - 1];
+    std::vector<const Row *> grouped(contents.items.size());
+    for (const Row &item : contents.items)
+        grouped[start[groupOf(item) + 1]++] = &item;
 
-    for (const Row &category : contents.categories) {
+    for (std::size_t c = 0; c < loose; ++c) {
+        const Row &category = contents.categories[c];
         Node &node = Listing::newCategoryNode(tree, category.text, categoryKey(category.number));
         node.ensureVisible();
-        for (const Row *item : itemsOf.value(category.number))
-            Listing::newItemNode(tree, node, item->text);
+        for (std::size_t i = start[c]; i < start[c + 1]; ++i)
+            Listing::newItemNode(tree, node, grouped[i]->text);
     }
-    for (const Row *item : loose)
-        Listing::newItemNode(tree, top, item->text);
+    for (std::size_t i = start[loose]; i < start[loose + 1]; ++i)
+        Listing::newItemNode(tree, top, grouped[i]->text);
 }
 } // namespace ListingFile
