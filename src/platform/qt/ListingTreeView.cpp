@@ -9,6 +9,21 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+namespace {
+// The header is never shown, and the caption of its one section is narrower than the least width a
+// section takes: measuring that caption would only load a bold font for it.
+class HiddenHeader : public QHeaderView
+{
+public:
+    explicit HiddenHeader(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {}
+
+protected:
+    QSize sectionSizeFromContents(int) const override { return {}; }
+};
+} // namespace
+
 ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images, QWidget *parent)
     : QTreeView(parent)
     , nodes_(nodes)
@@ -16,6 +31,7 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     // The Windows style draws the dotted lines and plus/minus boxes the listing has always had.
     , lineStyle_(QStyleFactory::create(QStringLiteral("Windows")))
 {
+    setHeader(new HiddenHeader(this));
     setModel(model_);
     if (lineStyle_)
         setStyle(lineStyle_.get());
