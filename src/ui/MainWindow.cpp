@@ -60,7 +60,7 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     , frameStyle_(QStyleFactory::create(QStringLiteral("Windows")))
 {
     setWindowTitle(QStringLiteral("Sorvix"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/sorvix.xpm")));
+    setWindowIcon(NodeImages::programIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 

@@ -14,6 +14,8 @@ public:
     static constexpr int drawnSize = 13;
     QIcon icon(const QString &key) const { return icons_.value(key); }
     bool contains(const QString &key) const { return icons_.contains(key); }
+    // The program's own picture, for its window.
+    static QIcon programIcon();
 
 private:
     QHash<QString, QIcon> icons_;
