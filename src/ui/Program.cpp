@@ -2,6 +2,7 @@
 
 #include "app/MainState.h"
 #include "app/Shell.h"
+#include "platform/qt/ProgramStyle.h"
 #include "platform/qt/QtDesktop.h"
 #include "ui/MainWindow.h"
 
@@ -11,6 +12,7 @@
 int runProgram(int argc, char **argv, const std::function<void(MainWindow &)> &beforeShow)
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new ProgramStyle);
     QApplication::setApplicationName(QStringLiteral("Sorvix"));
     // The help window may still be open when the main window closes; the program ends all the same.
     QApplication::setQuitOnLastWindowClosed(false);
