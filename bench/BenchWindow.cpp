@@ -2,6 +2,7 @@
 
 #include "platform/qt/ListBoxView.h"
 #include "platform/qt/ListingTreeView.h"
+#include "platform/qt/QtPrinter.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

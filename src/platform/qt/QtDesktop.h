@@ -1,15 +1,14 @@
 #pragma once
 
 #include "platform/Desktop.h"
+#include "platform/qt/PrintDevice.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtHelpViewer.h"
 #include "platform/qt/QtInputBox.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
-#include "platform/qt/QtPrinter.h"
 
 #include <QPointer>
-#include <QPrinter>
 #include <QWidget>
 
 #include <memory>
@@ -25,30 +24,18 @@ public:
     MessageBox &messageBox() override { return messageBox_; }
     InputBox &inputBox() override { return inputBox_; }
     FileDialog &fileDialog() override { return fileDialog_; }
-    PrinterDialog &printerDialog() override { return printDevice().dialog; }
-    Printer &printer() override { return printDevice().printer; }
+    PrinterDialog &printerDialog() override { return printDevice().dialog(); }
+    Printer &printer() override { return printDevice().printer(); }
     HelpViewer &helpViewer() override { return helpViewer_; }
     MousePointer &mousePointer() override { return mousePointer_; }
     Files &files() override { return files_; }
     DbEngine &engine() override { return engine_; }
 
 private:
-    // A QPrinter asks the print system for its printers when it is made, so it is made when Print or
-    // Print Setup first needs it, not while the window starts.
-    struct PrintDevice
-    {
-        explicit PrintDevice(const QPointer<QWidget> &window)
-            : dialog(qprinter, window)
-            , printer(qprinter, &window)
-        {}
-        QPrinter qprinter;
-        QtPrinterDialog dialog;
-        QtPrinter printer;
-    };
     PrintDevice &printDevice()
     {
         if (!printDevice_)
-            printDevice_ = std::make_unique<PrintDevice>(window_);
+            printDevice_ = PrintDevice::load(PrintDevice::libraryPath(), window_);
         return *printDevice_;
     }
 
