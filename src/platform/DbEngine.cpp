@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QStringEncoder>
 
 #include <sqlite3.h>
@@ -22,15 +23,85 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+namespace {
+// The engine's library is loaded when a listing is first opened or saved, not with the program: linked
+// in, it binds its own calls each time the program starts, before the window is shown. It is the
+// system's library, loaded by its name, so it keeps the system's updates.
+#define SORVIX_SQLITE_CALLS(CALL)                                                                                      \
+    CALL(bind_int)                                                                                                     \
+    CALL(bind_text64)                                                                                                  \
+    CALL(clear_bindings)                                                                                               \
+    CALL(close)                                                                                                        \
+    CALL(close_v2)                                                                                                     \
+    CALL(column_blob)                                                                                                  \
+    CALL(column_bytes)                                                                                                 \
+    CALL(column_count)                                                                                                 \
+    CALL(column_double)                                                                                                \
+    CALL(column_int)                                                                                                   \
+    CALL(column_int64)                                                                                                 \
+    CALL(column_name)                                                                                                  \
+    CALL(column_text)                                                                                                  \
+    CALL(column_type)                                                                                                  \
+    CALL(db_config)                                                                                                    \
+    CALL(deserialize)                                                                                                  \
+    CALL(errmsg)                                                                                                       \
+    CALL(errstr)                                                                                                       \
+    CALL(exec)                                                                                                         \
+    CALL(finalize)                                                                                                     \
+    CALL(free)                                                                                                         \
+    CALL(limit)                                                                                                        \
+    CALL(malloc64)                                                                                                     \
+    CALL(open_v2)                                                                                                      \
+    CALL(prepare_v2)                                                                                                   \
+    CALL(progress_handler)                                                                                             \
+    CALL(reset)                                                                                                        \
+    CALL(step)
+
+struct SqliteCalls
+{
+#define SORVIX_SQLITE_DECLARE(name) decltype(&::sqlite3_##name) name = nullptr;
+    SORVIX_SQLITE_CALLS(SORVIX_SQLITE_DECLARE)
+#undef SORVIX_SQLITE_DECLARE
+};
+
+SqliteCalls loadSqlite()
+{
+    QLibrary library(QStringLiteral("sqlite3"), 0);
+    // Every call is bound as it loads; the library then stays for the program's life.
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!library.load())
+        throw NumberedError(ErrorNumber::EngineError,
+                            QStringLiteral("The database engine could not be loaded: %1").arg(library.errorString()));
+    SqliteCalls calls;
+#define SORVIX_SQLITE_RESOLVE(name)                                                                                    \
+    calls.name = reinterpret_cast<decltype(calls.name)>(library.resolve("sqlite3_" #name));                            \
+    if (!calls.name)                                                                                                   \
+        throw NumberedError(                                                                                           \
+            ErrorNumber::EngineError,                                                                                  \
+            QStringLiteral("The database engine has no call named sqlite3_%1.").arg(QLatin1String(#name)));
+    SORVIX_SQLITE_CALLS(SORVIX_SQLITE_RESOLVE)
+#undef SORVIX_SQLITE_RESOLVE
+    return calls;
+}
+#undef SORVIX_SQLITE_CALLS
+
+// A library that failed to load is tried again at the next use.
+const SqliteCalls &sqlite()
+{
+    static const SqliteCalls calls = loadSqlite();
+    return calls;
+}
+} // namespace
+
 namespace Sqlite {
 void CloseConnection::operator()(sqlite3 *db) const
 {
-    sqlite3_close_v2(db);
+    sqlite().close_v2(db);
 }
 
 void FinalizeStatement::operator()(sqlite3_stmt *statement) const
 {
-    sqlite3_finalize(statement);
+    sqlite().finalize(statement);
 }
 } // namespace Sqlite
 
@@ -92,7 +163,7 @@ const char *columnType(FieldType type)
 // What the engine says about a failure, in the numbers the listing commands know.
 NumberedError engineError(sqlite3 *db, int rc, const QString &path)
 {
-    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString message = db ? QString::fromUtf8(sqlite().errmsg(db)) : QString::fromUtf8(sqlite().errstr(rc));
     static const QString noSuchTable = QStringLiteral("no such table: ");
     static const QString noSuchColumn = QStringLiteral("no such column: ");
     static const QString badSchema = QStringLiteral("malformed database schema");
@@ -155,17 +226,17 @@ void check(sqlite3 *db, int rc, const QString &path)
 
 Cell columnValue(sqlite3_stmt *statement, int column)
 {
-    switch (sqlite3_column_type(statement, column)) {
+    switch (sqlite().column_type(statement, column)) {
     case SQLITE_INTEGER:
-        return qint64{sqlite3_column_int64(statement, column)};
+        return qint64{sqlite().column_int64(statement, column)};
     case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
+        return sqlite().column_double(statement, column);
     case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-                                 sqlite3_column_bytes(statement, column));
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite().column_text(statement, column)),
+                                 sqlite().column_bytes(statement, column));
     case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
-        return QByteArray(data, sqlite3_column_bytes(statement, column));
+        const auto *data = static_cast<const char *>(sqlite().column_blob(statement, column));
+        return QByteArray(data, sqlite().column_bytes(statement, column));
     }
     default:
         return {};
@@ -357,14 +428,14 @@ constexpr Setting safetySettings[] = {
 void guard(sqlite3 *db, bool refuse)
 {
     for (const Limit &limit : readLimits) {
-        sqlite3_limit(db, limit.id, limit.value);
-        if (sqlite3_limit(db, limit.id, -1) != limit.value)
+        sqlite().limit(db, limit.id, limit.value);
+        if (sqlite().limit(db, limit.id, -1) != limit.value)
             throw NumberedError(ErrorNumber::EngineError,
                                 QStringLiteral("The database engine refused the limit %1.").arg(limit.id));
     }
     for (const Setting &setting : safetySettings) {
         int now = -1;
-        const int rc = refuse ? SQLITE_ERROR : sqlite3_db_config(db, setting.op, setting.value, &now);
+        const int rc = refuse ? SQLITE_ERROR : sqlite().db_config(db, setting.op, setting.value, &now);
         if (rc != SQLITE_OK || now != setting.value)
             throw NumberedError(ErrorNumber::EngineError,
                                 QStringLiteral("The database engine refused the safety setting "
@@ -418,7 +489,7 @@ Database Workspace::createDatabase(const QString &path)
         throw fileSystemError(path, errno);
     sqlite3 *raw = nullptr;
     const int rc =
-        sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | singleThread, nullptr);
+        sqlite().open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | singleThread, nullptr);
     Sqlite::Connection db(raw);
     check(db.get(), rc, path);
     Database database(engine_, path, std::move(db), std::move(lock));
@@ -445,10 +516,11 @@ Database Workspace::openDatabase(const QString &path)
 
     const auto size = static_cast<sqlite3_int64>(status.st_size);
     auto *bytes =
-        static_cast<unsigned char *>(sqlite3_malloc64(static_cast<sqlite3_uint64>(std::max<qint64>(size, 1))));
+        static_cast<unsigned char *>(sqlite().malloc64(static_cast<sqlite3_uint64>(std::max<qint64>(size, 1))));
     if (!bytes)
         throw outOfMemory();
-    std::unique_ptr<unsigned char, decltype(&sqlite3_free)> owned(bytes, &sqlite3_free);
+    const auto release = [](unsigned char *held) { sqlite().free(held); };
+    std::unique_ptr<unsigned char, decltype(release)> owned(bytes, release);
     const qint64 read = readFully(file.get(), reinterpret_cast<char *>(bytes), size, path);
     // The file is read as it is on disk; its log, if any, stays unused (a log with changes is refused above).
     constexpr int writeVersion = 18, readVersion = 19, walVersion = 2, rollbackVersion = 1;
@@ -458,18 +530,18 @@ Database Workspace::openDatabase(const QString &path)
     budget->textUnits = read;
 
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | singleThread, nullptr);
+    const int rc = sqlite().open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | singleThread, nullptr);
     Sqlite::Connection db(raw);
     check(db.get(), rc, path);
     guard(db.get(), engine_.refusesSafetySettings());
-    sqlite3_progress_handler(db.get(), 1000, pastDeadline, budget.get());
+    sqlite().progress_handler(db.get(), 1000, pastDeadline, budget.get());
     check(db.get(),
-          sqlite3_deserialize(db.get(), "main", owned.release(), read, read,
-                              SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY),
+          sqlite().deserialize(db.get(), "main", owned.release(), read, read,
+                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY),
           path);
     // The pages are read where they lie in the copy, not copied once more into a page cache.
     const QByteArray mapAll = "PRAGMA mmap_size=" + QByteArray::number(DbEngine::MaxFileBytes);
-    check(db.get(), sqlite3_exec(db.get(), mapAll.constData(), nullptr, nullptr, nullptr), path);
+    check(db.get(), sqlite().exec(db.get(), mapAll.constData(), nullptr, nullptr, nullptr), path);
     return Database(engine_, path, std::move(db), {}, std::move(budget));
 }
 
@@ -488,8 +560,8 @@ void Database::bindText(sqlite3_stmt *statement, int parameter, const QString &t
 {
     const QByteArray utf8 = text.toUtf8();
     check(db_.get(),
-          sqlite3_bind_text64(statement, parameter, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-                              SQLITE_TRANSIENT, SQLITE_UTF8),
+          sqlite().bind_text64(statement, parameter, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                               SQLITE_TRANSIENT, SQLITE_UTF8),
           path_);
 }
 
@@ -514,7 +586,7 @@ void Database::spend(const Cell &cell)
 
 void Database::execute(const char *sql)
 {
-    check(db_.get(), sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr), path_);
+    check(db_.get(), sqlite().exec(db_.get(), sql, nullptr, nullptr, nullptr), path_);
 }
 
 Sqlite::Statement Database::prepare(const QString &sql)
@@ -523,7 +595,7 @@ Sqlite::Statement Database::prepare(const QString &sql)
         throw NumberedError(ErrorNumber::EngineError, QStringLiteral("The database is closed."));
     sqlite3_stmt *raw = nullptr;
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db_.get(), text.constData(), static_cast<int>(text.size()), &raw, nullptr);
+    const int rc = sqlite().prepare_v2(db_.get(), text.constData(), static_cast<int>(text.size()), &raw, nullptr);
     Sqlite::Statement statement(raw);
     check(db_.get(), rc, path_);
     if (!statement)
@@ -539,7 +611,7 @@ void Database::appendTableDef(const TableDef &table)
         columns << quoted(field.name) + QLatin1Char(' ') + QString::fromLatin1(columnType(field.type));
     Sqlite::Statement create =
         prepare(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name()), columns.join(QStringLiteral(", "))));
-    check(db_.get(), sqlite3_step(create.get()), path_);
+    check(db_.get(), sqlite().step(create.get()), path_);
 }
 
 TableRecordset Database::openTable(const QString &name)
@@ -551,9 +623,9 @@ TableRecordset Database::openTable(const QString &name)
     TableDef table(name);
     QStringList columns, parameters;
     int rc;
-    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
-        const QString column = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info.get(), 0)));
-        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info.get(), 1)));
+    while ((rc = sqlite().step(info.get())) == SQLITE_ROW) {
+        const QString column = QString::fromUtf8(reinterpret_cast<const char *>(sqlite().column_text(info.get(), 0)));
+        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite().column_text(info.get(), 1)));
         table.appendField({column, type == QLatin1String("BOOLEAN")    ? FieldType::Boolean
                                    : type == QLatin1String("SMALLINT") ? FieldType::Integer
                                                                        : FieldType::Text});
@@ -574,15 +646,15 @@ Snapshot Database::openSnapshot(const QString &query, std::size_t maxRows)
     engine_.call();
     Sqlite::Statement statement = prepare(query);
     std::vector<QString> columns;
-    for (int i = 0; i < sqlite3_column_count(statement.get()); ++i)
-        columns.push_back(QString::fromUtf8(sqlite3_column_name(statement.get(), i)));
+    for (int i = 0; i < sqlite().column_count(statement.get()); ++i)
+        columns.push_back(QString::fromUtf8(sqlite().column_name(statement.get(), i)));
     // Room for the most rows allowed, so the cells are never moved while read; the pages no row
     // reaches are never touched.
     std::vector<Cell> cells;
     cells.reserve(columns.size() * std::min<std::size_t>(maxRows, 1 << 16));
     int rc;
     std::size_t rows = 0;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    while ((rc = sqlite().step(statement.get())) == SQLITE_ROW) {
         if (++rows > maxRows)
             throw tooManyRows(maxRows);
         for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
@@ -600,9 +672,9 @@ bool Database::hasTable(const QString &name)
     Sqlite::Statement query = prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
                                                      "name = ?1 COLLATE NOCASE AND sql NOT LIKE 'CREATE VIRTUAL%'"));
     bindText(query.get(), 1, name);
-    const int rc = sqlite3_step(query.get());
+    const int rc = sqlite().step(query.get());
     check(db_.get(), rc, path_);
-    return rc == SQLITE_ROW && sqlite3_column_int(query.get(), 0) > 0;
+    return rc == SQLITE_ROW && sqlite().column_int(query.get(), 0) > 0;
 }
 
 bool Database::hasOnlyStoredColumns(const QString &table)
@@ -610,9 +682,9 @@ bool Database::hasOnlyStoredColumns(const QString &table)
     engine_.call();
     Sqlite::Statement query = prepare(QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden <> 0"));
     bindText(query.get(), 1, table);
-    const int rc = sqlite3_step(query.get());
+    const int rc = sqlite().step(query.get());
     check(db_.get(), rc, path_);
-    return rc == SQLITE_ROW && sqlite3_column_int(query.get(), 0) == 0;
+    return rc == SQLITE_ROW && sqlite().column_int(query.get(), 0) == 0;
 }
 
 void Database::beginTrans()
@@ -632,7 +704,7 @@ void Database::close()
     engine_.call();
     if (!db_)
         return;
-    const int rc = sqlite3_close(db_.get());
+    const int rc = sqlite().close(db_.get());
     if (rc != SQLITE_OK)
         throw engineError(db_.get(), rc, path_);
     (void)db_.release();
@@ -650,8 +722,8 @@ TableRecordset::TableRecordset(DbEngine &engine, sqlite3 *db, TableDef table, Sq
 void TableRecordset::addNew()
 {
     engine_.call();
-    sqlite3_reset(insert_.get());
-    check(db_, sqlite3_clear_bindings(insert_.get()), {});
+    sqlite().reset(insert_.get());
+    check(db_, sqlite().clear_bindings(insert_.get()), {});
     texts_.resize(table_.fields().size());
     editing_ = true;
 }
@@ -668,7 +740,7 @@ void TableRecordset::setValue(const QString &field, const QVariant &value)
     const int parameter = static_cast<int>(i) + 1;
     switch (table_.fields()[i].type) {
     case FieldType::Boolean:
-        check(db_, sqlite3_bind_int(insert, parameter, value.toBool() ? -1 : 0), {});
+        check(db_, sqlite().bind_int(insert, parameter, value.toBool() ? -1 : 0), {});
         return;
     case FieldType::Integer: {
         bool ok = false;
@@ -677,7 +749,7 @@ void TableRecordset::setValue(const QString &field, const QVariant &value)
             throw typeMismatch(field);
         if (number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max())
             throw overflow();
-        check(db_, sqlite3_bind_int(insert, parameter, static_cast<int>(number)), {});
+        check(db_, sqlite().bind_int(insert, parameter, static_cast<int>(number)), {});
         return;
     }
     case FieldType::Text: {
@@ -689,8 +761,8 @@ void TableRecordset::setValue(const QString &field, const QVariant &value)
         utf8.resize(encoder.requiredSpace(text.size()));
         const char *end = encoder.appendToBuffer(utf8.data(), text);
         check(db_,
-              sqlite3_bind_text64(insert, parameter, utf8.constData(),
-                                  static_cast<sqlite3_uint64>(end - utf8.constData()), SQLITE_STATIC, SQLITE_UTF8),
+              sqlite().bind_text64(insert, parameter, utf8.constData(),
+                                   static_cast<sqlite3_uint64>(end - utf8.constData()), SQLITE_STATIC, SQLITE_UTF8),
               {});
         return;
     }
@@ -702,7 +774,7 @@ void TableRecordset::update()
     engine_.call();
     if (!editing_)
         throw NumberedError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
-    check(db_, sqlite3_step(insert_.get()), {});
+    check(db_, sqlite().step(insert_.get()), {});
     editing_ = false;
 }
 
