@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <new>
+#include <numeric>
 
 namespace ListingFile {
 namespace {
@@ -175,31 +176,33 @@ void rebuild(NodeCollection &tree, const Contents &contents)
     top.setSelected(true);
     top.setText(contents.title);
 
-    // Items in stored order, by the category they name: counted per category, then placed, so that a
-    // listing of tens of thousands of items needs one list of them rather than one per category.
-    const std::size_t loose = contents.categories.size();
-    QHash<qint16, std::size_t> place;
-    place.reserve(static_cast<qsizetype>(loose));
-    for (std::size_t c = 0; c < loose; ++c)
-        place.insert(contents.categories[c].number, c);
-    auto groupOf = [&](const Row &item) { return place.value(item.number, loose); };
-    std::vector<std::size_t> start(loose + 2, 0);
+    // Items in stored order, grouped by the category they name: counted per group, then placed, so that a
+    // listing of tens of thousands of items needs one list of them rather than one per category. The last
+    // group holds the items that name no category.
+    const std::size_t categories = contents.categories.size();
+    QHash<qint16, std::size_t> groupOfNumber;
+    groupOfNumber.reserve(static_cast<qsizetype>(categories));
+    for (std::size_t c = 0; c < categories; ++c)
+        groupOfNumber.insert(contents.categories[c].number, c);
+    auto groupOf = [&](const Row &item) { return groupOfNumber.value(item.number, categories); };
+    // Group g takes the places first[g] up to first[g + 1].
+    std::vector<std::size_t> first(categories + 2, 0);
     for (const Row &item : contents.items)
-        ++start[groupOf(item) + 2];
-    for (std::size_t group = 2; group < start.size(); ++group)
-        start[group] += start[group - 1];
+        ++first[groupOf(item) + 1];
+    std::partial_sum(first.begin(), first.end(), first.begin());
+    std::vector<std::size_t> next(first.begin(), first.end() - 1);
     std::vector<const Row *> grouped(contents.items.size());
     for (const Row &item : contents.items)
-        grouped[start[groupOf(item) + 1]++] = &item;
+        grouped[next[groupOf(item)]++] = &item;
 
-    for (std::size_t c = 0; c < loose; ++c) {
+    for (std::size_t c = 0; c < categories; ++c) {
         const Row &category = contents.categories[c];
         Node &node = Listing::newCategoryNode(tree, category.text, categoryKey(category.number));
         node.ensureVisible();
-        for (std::size_t i = start[c]; i < start[c + 1]; ++i)
+        for (std::size_t i = first[c]; i < first[c + 1]; ++i)
             Listing::newItemNode(tree, node, grouped[i]->text);
     }
-    for (std::size_t i = start[loose]; i < start[loose + 1]; ++i)
+    for (std::size_t i = first[categories]; i < first[categories + 1]; ++i)
         Listing::newItemNode(tree, top, grouped[i]->text);
 }
 } // namespace ListingFile
