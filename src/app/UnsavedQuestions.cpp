@@ -11,8 +11,15 @@ bool askToSave(MainState &state, const QString &secondLine)
         return true;
     const MessageAnswer answer = state.desktop.messageBox().show(
         QStringLiteral("The Category Listing has not been saved.") + Messages::lineBreak + secondLine,
-        MessageCode::YesNoQuestion, Messages::editTitle);
-    return answer != MessageAnswer::Yes || saveListingAs(state);
+        MessageCode::YesNoCancelQuestion, Messages::editTitle);
+    switch (answer) {
+    case MessageAnswer::No:
+        return true;
+    case MessageAnswer::Yes:
+        return saveListingAs(state);
+    default:
+        return false;
+    }
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,6 +36,20 @@ void LocalFiles::remove(const QString &path)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0)
         throwFileError(path);
+}
+
+bool LocalFiles::moveToTrash(const QString &path)
+{
+    struct stat info
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        throwFileError(path);
+    // Where the person's own Trash cannot be made, Qt 6.4 moves the file into the current folder instead.
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    if (!QDir().mkpath(trash + QStringLiteral("/files")) || !QDir().mkpath(trash + QStringLiteral("/info")))
+        return false;
+    return QFile::moveToTrash(path);
 }
 
 namespace {

@@ -10,6 +10,9 @@ public:
     virtual ~Files() = default;
     virtual bool exists(const QString &path) = 0;
     virtual void remove(const QString &path) = 0;
+    // Moves the file to the desktop's Trash, from where the file manager can restore it. False when the
+    // file's disk has no Trash to take it; a file that is not there fails as remove would.
+    virtual bool moveToTrash(const QString &path) = 0;
     // Puts the file at from in place of the file at to in one step: a reader sees the old file or the
     // new one, and the new one keeps the old one's permissions. Only a regular file is replaced, and one its
     // owner may not write is protected, whoever asks: it is never replaced.
@@ -28,6 +31,7 @@ class LocalFiles : public Files
 public:
     bool exists(const QString &path) override;
     void remove(const QString &path) override;
+    bool moveToTrash(const QString &path) override;
     void replace(const QString &from, const QString &to) override;
     QString replacedFile(const QString &path) override;
     QStringList namesIn(const QString &folder) override;

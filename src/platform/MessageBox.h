@@ -3,20 +3,31 @@
 #include <QString>
 
 // A modal message box's buttons and icon, added up as the desktop has always numbered them:
-// 0 OK only, 4 Yes and No; 16 critical, 32 question, 48 exclamation, 64 information.
+// 0 OK only, 3 Yes, No and Cancel, 4 Yes and No; 16 critical, 32 question, 48 exclamation, 64 information;
+// 256 the second button, not the first, as the default.
 enum class MessageCode
 {
     Critical = 16,
     Question = 32,
+    YesNoCancelQuestion = 35,
     YesNoQuestion = 36,
     Exclamation = 48,
     Information = 64,
-    YesNoInformation = 68
+    YesNoInformation = 68,
+    YesNoQuestionDefaultNo = 292
 };
 
 constexpr bool hasYesNo(MessageCode code)
 {
     return (static_cast<int>(code) & 0x0f) == 4;
+}
+constexpr bool hasYesNoCancel(MessageCode code)
+{
+    return (static_cast<int>(code) & 0x0f) == 3;
+}
+constexpr bool defaultsToSecondButton(MessageCode code)
+{
+    return (static_cast<int>(code) & 0x300) == 0x100;
 }
 // The icon part alone: Critical, Question, Exclamation or Information.
 constexpr MessageCode iconOf(MessageCode code)
@@ -24,11 +35,13 @@ constexpr MessageCode iconOf(MessageCode code)
     return static_cast<MessageCode>(static_cast<int>(code) & 0x70);
 }
 
+// Escape and closing the box answer Cancel where the box has it, and No where it has Yes and No only.
 enum class MessageAnswer
 {
     Ok,
     Yes,
-    No
+    No,
+    Cancel
 };
 
 class MessageBox

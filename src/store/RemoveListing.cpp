@@ -12,22 +12,42 @@ QString lockFilePath(const QString &listing)
 {
     return listing.size() < 3 ? QString() : listing.chopped(3) + QStringLiteral("ldb");
 }
+
+bool confirmed(MainState &state, const QString &question)
+{
+    return state.desktop.messageBox().show(question, MessageCode::YesNoQuestionDefaultNo, Messages::editTitle) ==
+           MessageAnswer::Yes;
+}
+
+// The listing goes to the Trash, from where the person can get it back; only a disk without one, and the
+// person's second yes, delete it for good.
+bool removeListingFile(MainState &state)
+{
+    Files &files = state.desktop.files();
+    const QString &path = state.dbName;
+    if (!confirmed(state, QStringLiteral("Are you sure you want to remove the '") + path +
+                              QStringLiteral("' list?  It goes to the Trash, from where it can be restored.")))
+        return false;
+    if (files.moveToTrash(path))
+        return true;
+    if (!confirmed(state, QStringLiteral("The '") + path + QStringLiteral("' list cannot be moved to the Trash.") +
+                              Messages::lineBreak +
+                              QStringLiteral("Are you sure you want to PERMANENTLY remove the '") + path +
+                              QStringLiteral("' list?")))
+        return false;
+    files.remove(path);
+    return true;
+}
 } // namespace
 
 void removeListing(MainState &state)
 {
     if (state.dbName.isEmpty() || state.dbName == QStringLiteral(" "))
         return;
-    const MessageAnswer answer =
-        state.desktop.messageBox().show(QStringLiteral("Are you sure you want to PERMANENTLY remove the '") +
-                                            state.dbName.toUpper() + QStringLiteral("' list?"),
-                                        MessageCode::YesNoQuestion, Messages::editTitle);
-    if (answer != MessageAnswer::Yes)
-        return;
-
     Files &files = state.desktop.files();
     try {
-        files.remove(state.dbName);
+        if (!removeListingFile(state))
+            return;
     } catch (const NumberedError &error) {
         Messages::showError(state.desktop.messageBox(), error);
         return;

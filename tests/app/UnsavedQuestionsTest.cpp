@@ -43,7 +43,7 @@ TEST_F(UnsavedQuestionsTest, NoGoesOnWithoutWritingAndTheFlagStays)
     newListing(state);
     desktop.answerMessage(MessageAnswer::No);
     EXPECT_TRUE(exitPath(state));
-    EXPECT_EQ(desktop.prompts(), (Prompts{message(notSaved + newLine, 36), message(notSaved + exitLine, 36)}));
+    EXPECT_EQ(desktop.prompts(), (Prompts{message(notSaved + newLine, 35), message(notSaved + exitLine, 35)}));
     EXPECT_TRUE(filesInFolder().isEmpty());
     EXPECT_FALSE(state.bSaved);
 }
@@ -103,6 +103,33 @@ TEST_F(UnsavedQuestionsTest, AfterYesOnlyASaveThatHappenedLetsTheCallerGoOn)
     }
 }
 
+TEST_F(UnsavedQuestionsTest, CancelStopsEveryCallerWithNothingChangedAndNoDialogAfter)
+{
+    state.lstSelected.addItem(QStringLiteral("milk"), 9999, 1);
+    const struct
+    {
+        const char *name;
+        QString secondLine;
+        std::function<void()> run;
+    } callers[] = {
+        {"exit", exitLine, [&] { EXPECT_FALSE(exitPath(state)); }},
+        {"New Listing", newLine, [&] { newListing(state); }},
+        {"Open", QStringLiteral("Do you want to save it before opening another listing?"), [&] { openListing(state); }},
+    };
+    for (const auto &caller : callers) {
+        SCOPED_TRACE(caller.name);
+        desktop.answerMessage(MessageAnswer::Cancel);
+        caller.run();
+        EXPECT_EQ(desktop.prompts().back(), message(notSaved + caller.secondLine, 35));
+        EXPECT_EQ(tree().count(), 2);
+        EXPECT_EQ(state.lstSelected.count(), 1);
+        EXPECT_FALSE(state.bSaved);
+        EXPECT_TRUE(enabled(Command::Save));
+    }
+    EXPECT_EQ(desktop.prompts().size(), 3u);
+    EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
 TEST_F(UnsavedQuestionsTest, YesWithASaveThatHappenedGoesOn)
 {
     const QString path = pathOf(QStringLiteral("kept.MDB"));
@@ -114,5 +141,5 @@ TEST_F(UnsavedQuestionsTest, YesWithASaveThatHappenedGoesOn)
     EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.size(), 1u);
     EXPECT_EQ(tree().count(), 1);
     EXPECT_TRUE(exitPath(state));
-    EXPECT_EQ(desktop.prompts(), (Prompts{message(notSaved + newLine, 36), saveAsDialog()}));
+    EXPECT_EQ(desktop.prompts(), (Prompts{message(notSaved + newLine, 35), saveAsDialog()}));
 }

@@ -162,7 +162,7 @@ TEST_F(ListingCommandsTest, NewListingStartsAfreshAndKeepsTheFlagAndTheFile)
     EXPECT_EQ(desktop.prompts(),
               Prompts{message(QStringLiteral("The Category Listing has not been saved.\r\nDo you want to save it "
                                              "before starting a New List?"),
-                              36)});
+                              35)});
     ASSERT_EQ(tree().count(), 1);
     EXPECT_EQ(tree().item(1).text(), QStringLiteral("My List"));
     EXPECT_EQ(tree().item(1).key(), QStringLiteral("r"));

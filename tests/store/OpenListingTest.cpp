@@ -481,7 +481,7 @@ TEST_F(OpenListingTest, AsksAboutUnsavedChangesFirstAndCancelChangesNothing)
     EXPECT_EQ(desktop.prompts(),
               (Prompts{message(QStringLiteral("The Category Listing has not been saved.\r\nDo you want to save it "
                                               "before opening another listing?"),
-                               36),
+                               35),
                        {Kind::OpenFile, QStringLiteral("Sorvix:  Open Listing"), 0, {}}}));
     EXPECT_EQ(texts(), (QStringList{"My List", "Fruit", "Apple"}));
     EXPECT_EQ(state.lstSelected.count(), 1);

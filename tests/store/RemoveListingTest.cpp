@@ -2,12 +2,48 @@
 #include "app/Shell.h"
 #include "support/ListingFixture.h"
 
+#include <QUrl>
+
 using Prompts = std::vector<ScriptedDesktop::Prompt>;
 
 namespace {
+// A home folder of the test's own, on the listings' disk, whose Trash the desktop's file manager would show.
+class TrashHome
+{
+public:
+    TrashHome()
+        : oldHome_(qgetenv("HOME"))
+        , oldDataHome_(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(folder_.path()));
+        setDataHome(path(QStringLiteral("data")));
+    }
+    ~TrashHome()
+    {
+        qputenv("HOME", oldHome_);
+        if (oldDataHome_.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldDataHome_);
+    }
+    void setDataHome(const QString &folder) { qputenv("XDG_DATA_HOME", QFile::encodeName(folder)); }
+    QString path(const QString &name) const { return folder_.filePath(name); }
+    QString trashed(const QString &name) const { return path(QStringLiteral("data/Trash/files/") + name); }
+    QString trashInfo(const QString &name) const
+    {
+        return path(QStringLiteral("data/Trash/info/") + name + QStringLiteral(".trashinfo"));
+    }
+
+private:
+    QTemporaryDir folder_;
+    QByteArray oldHome_;
+    QByteArray oldDataHome_;
+};
+
 class RemoveListingTest : public ListingFixture
 {
 protected:
+    TrashHome home;
     QString listing(const char *name)
     {
         const QString path = pathOf(QString::fromLatin1(name));
@@ -26,18 +62,19 @@ TEST_F(RemoveListingTest, WithoutACurrentListingDoesNothing)
     EXPECT_TRUE(desktop.prompts().empty());
 }
 
-TEST_F(RemoveListingTest, AsksWithThePathInCapitalsThenDeletesTheFileAndItsLockAndStartsAfresh)
+TEST_F(RemoveListingTest, AsksWithThePathAsItIsThenTrashesTheFileDeletesItsLockAndStartsAfresh)
 {
-    const QString path = listing("groceries.MDB");
-    writeBytes(pathOf(QStringLiteral("groceries.ldb")), "lock");
+    const QString path = listing("Groceries.MDB");
+    writeBytes(pathOf(QStringLiteral("Groceries.ldb")), "lock");
     writeBytes(pathOf(QStringLiteral("other.MDB")), "kept");
     categoryNode(QStringLiteral("Fruit"));
     state.lstSelected.addItem(QStringLiteral("x"), 9999, 1);
     state.dbName = path;
     state.bSaved = false;
     state.commands.apply(CommandEvent::EditingCommandCompleted);
-    const QString question =
-        QStringLiteral("Are you sure you want to PERMANENTLY remove the '%1' list?").arg(path.toUpper());
+    const QString question = QStringLiteral("Are you sure you want to remove the '%1' list?  It goes to the Trash, "
+                                            "from where it can be restored.")
+                                 .arg(path);
 
     desktop.answerMessage(MessageAnswer::No);
     removeListing(state);
@@ -46,8 +83,12 @@ TEST_F(RemoveListingTest, AsksWithThePathInCapitalsThenDeletesTheFileAndItsLockA
 
     desktop.answerMessage(MessageAnswer::Yes);
     removeListing(state);
-    EXPECT_EQ(desktop.prompts(), (Prompts{message(question, 36), message(question, 36)}));
+    EXPECT_EQ(desktop.prompts(), (Prompts{message(question, 292), message(question, 292)}));
     EXPECT_EQ(filesInFolder(), QStringList{"other.MDB"});
+    EXPECT_EQ(bytesOf(home.trashed(QStringLiteral("Groceries.MDB"))), QByteArray("listing"));
+    // The file manager restores it to where it was.
+    EXPECT_TRUE(bytesOf(home.trashInfo(QStringLiteral("Groceries.MDB")))
+                    .contains("\nPath=" + QUrl::toPercentEncoding(path, "/") + '\n'));
     EXPECT_EQ(state.dbName, QStringLiteral(" "));
     EXPECT_TRUE(state.bSaved);
     EXPECT_EQ(state.tvListing.count(), 1);
@@ -60,6 +101,35 @@ TEST_F(RemoveListingTest, AsksWithThePathInCapitalsThenDeletesTheFileAndItsLockA
     removeListing(state);
     exitPath(state);
     EXPECT_EQ(desktop.prompts().size(), 2u);
+}
+
+TEST_F(RemoveListingTest, WithoutATrashOnItsDiskAsksAgainBeforeDeletingForGood)
+{
+    // A Trash cannot be made where a file stands in the way of its folder.
+    writeBytes(home.path(QStringLiteral("blocked")), "a file");
+    home.setDataHome(home.path(QStringLiteral("blocked/data")));
+    const QString path = listing("week.mdb");
+    state.dbName = path;
+    const QString first = QStringLiteral("Are you sure you want to remove the '%1' list?  It goes to the Trash, "
+                                         "from where it can be restored.")
+                              .arg(path);
+    const QString second = QStringLiteral("The '%1' list cannot be moved to the Trash.\r\nAre you sure you want to "
+                                          "PERMANENTLY remove the '%1' list?")
+                               .arg(path);
+
+    desktop.answerMessage(MessageAnswer::Yes);
+    desktop.answerMessage(MessageAnswer::No);
+    removeListing(state);
+    EXPECT_EQ(bytesOf(path), QByteArray("listing"));
+    EXPECT_EQ(state.dbName, path);
+
+    desktop.answerMessage(MessageAnswer::Yes);
+    desktop.answerMessage(MessageAnswer::Yes);
+    removeListing(state);
+    EXPECT_EQ(desktop.prompts(),
+              (Prompts{message(first, 292), message(second, 292), message(first, 292), message(second, 292)}));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(state.dbName, QStringLiteral(" "));
 }
 
 TEST_F(RemoveListingTest, AListingThatCannotBeDeletedSaysSoAndChangesNothingElse)

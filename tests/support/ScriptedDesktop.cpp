@@ -44,12 +44,15 @@ MessageAnswer ScriptedDesktop::ScriptedMessageBox::show(const QString &text, Mes
     desktop.prompts_.push_back({PromptKind::Message, text, static_cast<int>(code), title});
     if (desktop.messageAnswers_.empty()) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
-        return hasYesNo(code) ? MessageAnswer::No : MessageAnswer::Ok;
+        return hasYesNoCancel(code) ? MessageAnswer::Cancel : hasYesNo(code) ? MessageAnswer::No : MessageAnswer::Ok;
     }
     const MessageAnswer answer = desktop.messageAnswers_.front();
     desktop.messageAnswers_.pop_front();
-    EXPECT_EQ(hasYesNo(code), answer != MessageAnswer::Ok)
-        << "answer does not fit the buttons of: " << text.toStdString();
+    const bool fits = hasYesNoCancel(code)
+                          ? answer != MessageAnswer::Ok
+                          : (hasYesNo(code) ? answer == MessageAnswer::Yes || answer == MessageAnswer::No
+                                            : answer == MessageAnswer::Ok);
+    EXPECT_TRUE(fits) << "answer does not fit the buttons of: " << text.toStdString();
     return answer;
 }
 

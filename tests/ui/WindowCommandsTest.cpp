@@ -178,8 +178,9 @@ TEST(WindowCommandsTest, EveryMenuCommandButtonAndKeyRunsItsOwnCommand)
              p.desktop.answerMessage(MessageAnswer::No);
          },
          [](Program &p) {
-             return p.lastPromptIs(Kind::Message, QStringLiteral("Are you sure you want to PERMANENTLY remove the "
-                                                                 "'/NOWHERE/LIST.MDB' list?"));
+             return p.lastPromptIs(Kind::Message, QStringLiteral("Are you sure you want to remove the "
+                                                                 "'/nowhere/list.MDB' list?  It goes to the Trash, "
+                                                                 "from where it can be restored."));
          }},
         {"Print Setup",
          {menu("mnuPrintSetup")},

@@ -22,16 +22,34 @@ QMessageBox::Icon iconFor(MessageCode code)
 
 MessageAnswer QtMessageBox::show(const QString &text, MessageCode code, const QString &title)
 {
-    const bool yesNo = hasYesNo(code);
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton escape = QMessageBox::Ok;
+    if (hasYesNoCancel(code)) {
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        escape = QMessageBox::Cancel;
+    } else if (hasYesNo(code)) {
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        escape = QMessageBox::No;
+    }
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(iconFor(code), title, shown, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                    window_.data());
+    QMessageBox box(iconFor(code), title, shown, buttons, window_.data());
     // Listing texts go into messages as typed; they must never be read as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
-    const int answer = box.exec();
-    if (!yesNo)
+    if (buttons == QMessageBox::Ok)
+        box.setDefaultButton(QMessageBox::Ok);
+    else
+        box.setDefaultButton(defaultsToSecondButton(code) ? QMessageBox::No : QMessageBox::Yes);
+    box.setEscapeButton(escape);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    case QMessageBox::Cancel:
+        return MessageAnswer::Cancel;
+    default:
+        // Closing the box answers with its escape button.
         return MessageAnswer::Ok;
-    return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    }
 }
