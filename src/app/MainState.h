@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandAvailability.h"
+#include "app/ListingHistory.h"
 #include "platform/Desktop.h"
 #include "platform/ListBox.h"
 #include "platform/NodeCollection.h"
@@ -26,6 +27,8 @@ struct MainState
     QString dbName;
     // True while the tree holds no change made since the last load, save, open or removal.
     bool bSaved = true;
+    // Every change since the listing was started or opened, to undo and redo; it keeps bSaved in step.
+    ListingHistory history{bSaved};
     CommandAvailability commands;
     QString helpFile;
 };

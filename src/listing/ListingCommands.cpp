@@ -6,29 +6,19 @@
 #include "listing/ListingTree.h"
 #include "selected/SelectedList.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace {
-// The number of the selected node, 0 when none is selected.
-int selectionNumber(const NodeCollection &tree)
-{
-    const int count = tree.count();
-    for (int i = 1; i <= count; ++i) {
-        if (tree.item(i).isSelected())
-            return tree.selectedItem()->index();
-    }
-    return 0;
-}
-
 // The selected node's number; without one, asks for a selection and gives 0.
 int requireSelection(MainState &state, const QString &askForSelection)
 {
-    const int selection = selectionNumber(state.tvListing);
-    if (selection == 0) {
+    const Node *selected = state.tvListing.selectedItem();
+    if (!selected) {
         state.desktop.messageBox().show(askForSelection, MessageCode::Question, Messages::editTitle);
         state.tvListing.setFocus();
+        return 0;
     }
-    return selection;
+    return selected->index();
 }
 
 const QString askWhereToInsert = QStringLiteral(
@@ -45,19 +35,157 @@ bool roomForOneMore(MainState &state)
     return false;
 }
 
-void treeChanged(MainState &state)
+int selectedNumber(const NodeCollection &tree)
 {
-    state.bSaved = false;
-    state.commands.apply(CommandEvent::EditingCommandCompleted);
+    const Node *selected = tree.selectedItem();
+    return selected ? selected->index() : 0;
 }
+
+void selectNumber(NodeCollection &tree, int number)
+{
+    if (number > 0)
+        tree.item(number).setSelected(true);
+    else if (Node *selected = tree.selectedItem())
+        selected->setSelected(false);
+}
+
+// A change of the tree. Undoing it puts the tree's selection back as it was before; making it again, as it was
+// after it was first made. Either way Save, Save As and Print become available as after the command itself.
+class TreeChange : public ListingChange
+{
+public:
+    TreeChange(MainState &state, const QString &text, CommandEvent event)
+        : ListingChange(text, true)
+        , state_(state)
+        , event_(event)
+        , selectedBefore_(selectedNumber(state.tvListing))
+    {}
+
+    void redo() final
+    {
+        make();
+        if (made_)
+            selectNumber(state_.tvListing, selectedAfter_);
+        selectedAfter_ = selectedNumber(state_.tvListing);
+        made_ = true;
+        state_.commands.apply(event_);
+    }
+    void undo() final
+    {
+        takeBack();
+        selectNumber(state_.tvListing, selectedBefore_);
+        state_.commands.apply(event_);
+    }
+
+protected:
+    virtual void make() = 0;
+    virtual void takeBack() = 0;
+    NodeCollection &tree() { return state_.tvListing; }
+    MainState &state_;
+
+private:
+    CommandEvent event_;
+    int selectedBefore_;
+    int selectedAfter_ = 0;
+    bool made_ = false;
+};
+
+// A new category or item, the last node of the tree, shown: its ancestors are expanded, and fold again on undo.
+class AddNode : public TreeChange
+{
+public:
+    AddNode(MainState &state, const QString &text, int parentNumber, bool category)
+        : TreeChange(state, text, CommandEvent::EditingCommandCompleted)
+        , parentNumber_(parentNumber)
+        , category_(category)
+    {
+        for (Node *node = &tree().item(parentNumber); node; node = node->parent())
+            foldedBefore_.emplace_back(node->index(), node->isExpanded());
+    }
+
+private:
+    void make() override
+    {
+        Node &node = category_ ? Listing::newCategoryNode(tree(), Listing::placeholderText)
+                               : Listing::newItemNode(tree(), tree().item(parentNumber_), Listing::placeholderText);
+        node.ensureVisible();
+    }
+    void takeBack() override
+    {
+        tree().remove(tree().count());
+        for (const auto &[number, expanded] : foldedBefore_)
+            tree().putExpanded(tree().item(number), expanded);
+    }
+
+    int parentNumber_;
+    bool category_;
+    std::vector<std::pair<int, bool>> foldedBefore_;
+};
+
+// A node with everything under it. The Selected List's entries follow their categories' numbers, and get
+// back the numbers and marks they had when the subtree comes back.
+class RemoveSubtree : public TreeChange
+{
+public:
+    RemoveSubtree(MainState &state, int number)
+        : TreeChange(state, QStringLiteral("Remove Selection"), CommandEvent::EditingCommandCompleted)
+        , number_(number)
+    {}
+
+private:
+    void make() override
+    {
+        subtree_ = tree().subtree(number_);
+        const ListBox &list = state_.lstSelected;
+        entryData_.clear();
+        entryData_.reserve(list.entries().size());
+        for (const ListBox::Entry &entry : list.entries())
+            entryData_.emplace_back(entry.itemData, entry.flags);
+        std::vector<int> removed;
+        removed.reserve(subtree_.nodes.size());
+        for (const NodeCollection::Subtree::Entry &node : subtree_.nodes)
+            removed.push_back(node.index);
+        tree().remove(number_);
+        followRemovedNodes(state_.lstSelected, removed);
+    }
+    void takeBack() override
+    {
+        tree().restore(subtree_);
+        for (std::size_t row = 0; row < entryData_.size(); ++row)
+            state_.lstSelected.setEntryData(static_cast<int>(row), entryData_[row].first, entryData_[row].second);
+    }
+
+    int number_;
+    NodeCollection::Subtree subtree_;
+    std::vector<std::pair<qint32, quint32>> entryData_;
+};
+
+class Rename : public TreeChange
+{
+public:
+    Rename(MainState &state, int number, QString oldText)
+        : TreeChange(state, QStringLiteral("Edit Text"), CommandEvent::TextEdited)
+        , number_(number)
+        , oldText_(std::move(oldText))
+        , newText_(state.tvListing.item(number).text())
+    {}
+
+private:
+    void make() override { tree().item(number_).setText(newText_); }
+    void takeBack() override { tree().item(number_).setText(oldText_); }
+
+    int number_;
+    QString oldText_;
+    QString newText_;
+};
 } // namespace
 
 void addCategory(MainState &state)
 {
     if (requireSelection(state, askWhereToInsert) == 0 || !roomForOneMore(state))
         return;
-    Listing::newCategoryNode(state.tvListing, Listing::placeholderText).ensureVisible();
-    treeChanged(state);
+    const int top = state.tvListing.findByKey(Listing::topLevelKey)->index();
+    state.history.push(new AddNode(state, QStringLiteral("Add Category"), top, true));
 }
 
 void addItem(MainState &state)
@@ -65,11 +193,9 @@ void addItem(MainState &state)
     const int selection = requireSelection(state, askWhereToInsert);
     if (selection == 0 || !roomForOneMore(state))
         return;
-    NodeCollection &tree = state.tvListing;
-    const Node &selected = *tree.selectedItem();
-    Node &parent = Listing::isItem(selected) ? *selected.parent() : tree.item(selection);
-    Listing::newItemNode(tree, parent, Listing::placeholderText).ensureVisible();
-    treeChanged(state);
+    const Node &selected = *state.tvListing.selectedItem();
+    const int parent = Listing::isItem(selected) ? selected.parent()->index() : selection;
+    state.history.push(new AddNode(state, QStringLiteral("Add Item"), parent, false));
 }
 
 void removeSelection(MainState &state)
@@ -83,19 +209,7 @@ void removeSelection(MainState &state)
                                         MessageCode::Information, Messages::editTitle);
         return;
     }
-    // The Selected List's entries name their categories by number, and the numbers are about to move.
-    std::vector<int> removed;
-    std::vector<const Node *> pending{state.tvListing.selectedItem()};
-    while (!pending.empty()) {
-        const Node *node = pending.back();
-        pending.pop_back();
-        removed.push_back(node->index());
-        pending.insert(pending.end(), node->children().begin(), node->children().end());
-    }
-    std::sort(removed.begin(), removed.end());
-    state.tvListing.remove(selection);
-    followRemovedNodes(state.lstSelected, removed);
-    treeChanged(state);
+    state.history.push(new RemoveSubtree(state, selection));
 }
 
 void newListing(MainState &state)
@@ -106,11 +220,11 @@ void newListing(MainState &state)
     state.lstSelected.clear();
     Listing::addTopLevelNode(state.tvListing);
     state.commands.apply(CommandEvent::NewListing);
+    state.history.startAfresh();
 }
 
-void nodeTextEdited(MainState &state)
+void nodeTextEdited(MainState &state, int number, const QString &oldText)
 {
     // A renamed node is as much a change as an added one: closing must offer to save it.
-    state.bSaved = false;
-    state.commands.apply(CommandEvent::TextEdited);
+    state.history.push(new Rename(state, number, oldText));
 }

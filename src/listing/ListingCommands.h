@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 struct MainState;
 
 // The three buttons under the tree. Each wants a selected node; without one it asks for it.
@@ -13,5 +14,5 @@ void removeSelection(MainState &state);
 // Asks about unsaved changes, then starts again from an empty tree and an empty Selected List.
 void newListing(MainState &state);
 
-// The person finished editing a node's text in place and changed it.
-void nodeTextEdited(MainState &state);
+// The person finished editing a node's text in place and changed it from oldText.
+void nodeTextEdited(MainState &state, int number, const QString &oldText);

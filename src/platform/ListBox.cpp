@@ -23,20 +23,84 @@ int ListBox::addItem(const QString &text, qint32 itemData, quint32 flags)
     return row;
 }
 
-void ListBox::removeSelected()
+std::vector<int> ListBox::selectedRows() const
 {
-    const auto isSelected = [](const Entry &entry) { return entry.selected; };
-    if (std::none_of(entries_.begin(), entries_.end(), isSelected))
-        return;
+    std::vector<int> rows;
+    for (std::size_t row = 0; row < entries_.size(); ++row) {
+        if (entries_[row].selected)
+            rows.push_back(static_cast<int>(row));
+    }
+    return rows;
+}
+
+std::vector<ListBox::Entry> ListBox::takeRows(const std::vector<int> &rows)
+{
+    std::vector<Entry> taken;
+    if (rows.empty())
+        return taken;
+    for (int row : rows)
+        checkRow(row, count());
+    taken.reserve(rows.size());
     if (listIndex_ >= 0) {
-        const auto current = entries_.begin() + listIndex_;
-        listIndex_ = current->selected
-                         ? -1
-                         : listIndex_ - static_cast<int>(std::count_if(entries_.begin(), current, isSelected));
+        const auto below = std::lower_bound(rows.begin(), rows.end(), listIndex_);
+        listIndex_ =
+            below != rows.end() && *below == listIndex_ ? -1 : listIndex_ - static_cast<int>(below - rows.begin());
     }
     if (observer_)
         observer_->entriesAboutToBeReplaced();
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), isSelected), entries_.end());
+    auto next = rows.begin();
+    auto kept = entries_.begin();
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+        if (next != rows.end() && entry - entries_.begin() == *next) {
+            taken.push_back(std::move(*entry));
+            ++next;
+        } else {
+            *kept++ = std::move(*entry);
+        }
+    }
+    entries_.erase(kept, entries_.end());
+    if (observer_)
+        observer_->entriesReplaced();
+    return taken;
+}
+
+void ListBox::putBackRows(const std::vector<int> &rows, std::vector<Entry> entries)
+{
+    if (rows.size() != entries.size() || (!rows.empty() && rows.back() >= count() + static_cast<int>(rows.size())))
+        throw NumberedError(ErrorNumber::InvalidIndex, QStringLiteral("Invalid property array index"));
+    const std::size_t total = entries_.size() + entries.size();
+    std::vector<Entry> merged;
+    merged.reserve(total);
+    auto next = rows.begin();
+    auto back = entries.begin();
+    auto kept = entries_.begin();
+    for (std::size_t row = 0; row < total; ++row) {
+        const bool returning = next != rows.end() && static_cast<std::size_t>(*next) == row;
+        merged.push_back(std::move(returning ? *back++ : *kept++));
+        if (returning)
+            ++next;
+    }
+    if (observer_)
+        observer_->entriesAboutToBeReplaced();
+    entries_ = std::move(merged);
+    if (observer_)
+        observer_->entriesReplaced();
+}
+
+void ListBox::restoreSelection(const std::vector<int> &selectedRows, int listIndex)
+{
+    if (listIndex != -1)
+        checkRow(listIndex, count());
+    for (int row : selectedRows)
+        checkRow(row, count());
+    // One reset rather than a signal per row: the view takes the whole selection again from the entries.
+    if (observer_)
+        observer_->entriesAboutToBeReplaced();
+    for (Entry &entry : entries_)
+        entry.selected = false;
+    for (int row : selectedRows)
+        entries_[static_cast<std::size_t>(row)].selected = true;
+    listIndex_ = listIndex;
     if (observer_)
         observer_->entriesReplaced();
 }

@@ -36,10 +36,20 @@ public:
     int addItem(const QString &text, qint32 itemData = 0, quint32 flags = 0);
     // Removes every selected entry in one pass; the others keep their order, and the current entry
     // stays current unless it was removed.
-    void removeSelected();
+    void removeSelected() { takeRows(selectedRows()); }
     void clear();
 
+    // Takes out the entries at these rows (in ascending order) in one pass and gives them back; the current
+    // entry stays current unless it was taken.
+    std::vector<Entry> takeRows(const std::vector<int> &rows);
+    // Puts entries that takeRows took back at the rows they had.
+    void putBackRows(const std::vector<int> &rows, std::vector<Entry> entries);
+    std::vector<int> selectedRows() const;
+    // Selects exactly these rows and makes row listIndex the current entry, as the list was before a change.
+    void restoreSelection(const std::vector<int> &selectedRows, int listIndex);
+
     int count() const { return static_cast<int>(entries_.size()); }
+    const std::vector<Entry> &entries() const { return entries_; }
     // Rows outside the list raise NumberedError.
     const Entry &entry(int row) const;
 

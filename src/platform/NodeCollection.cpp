@@ -2,6 +2,7 @@
 
 #include "platform/NumberedError.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -118,14 +119,10 @@ void NodeCollection::remove(int index)
     for (auto row = static_cast<std::size_t>(doomed.row_); row < siblings.size(); ++row)
         siblings[row]->row_ = static_cast<std::uint16_t>(row);
 
-    std::vector<Node *> pending{&doomed};
-    while (!pending.empty()) {
-        Node *node = pending.back();
-        pending.pop_back();
+    for (Node *node : subtreeNodes(doomed)) {
         node->removing_ = true;
         if (node->hasKey_)
             keys_.remove(keyOf_.take(node));
-        pending.insert(pending.end(), node->children().begin(), node->children().end());
     }
 
     // A node is always added after its parent, so nothing before the subtree's root moves. One pass
@@ -144,6 +141,116 @@ void NodeCollection::remove(int index)
 
     if (observer_)
         observer_->nodeRemoved();
+}
+
+std::vector<Node *> NodeCollection::subtreeNodes(Node &top)
+{
+    std::vector<Node *> nodes{&top};
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        nodes.insert(nodes.end(), nodes[i]->children().begin(), nodes[i]->children().end());
+    return nodes;
+}
+
+NodeCollection::Subtree NodeCollection::subtree(int index) const
+{
+    Node &top = item(index);
+    std::vector<Node *> nodes = subtreeNodes(top);
+    std::sort(nodes.begin(), nodes.end(), [](const Node *a, const Node *b) { return a->index_ < b->index_; });
+    Subtree subtree;
+    subtree.row = top.row_;
+    subtree.nodes.reserve(nodes.size());
+    for (const Node *node : nodes) {
+        subtree.nodes.push_back({node->index_, node->parent_ ? node->parent_->index_ : 0, node->text_, node->image(),
+                                 node->expandedImage(), node->key(), node->expanded_});
+    }
+    return subtree;
+}
+
+void NodeCollection::restore(const Subtree &subtree)
+{
+    if (subtree.nodes.empty())
+        return;
+    const Subtree::Entry &topEntry = subtree.nodes.front();
+    const std::size_t total = nodes_.size() + subtree.nodes.size();
+    if (total > static_cast<std::size_t>(MaxCount))
+        throw NumberedError(ErrorNumber::Overflow,
+                            QStringLiteral("The tree cannot hold more than %1 nodes").arg(MaxCount));
+    // A parent is always older than its children, so the top node's parent keeps its number.
+    Node *parent = topEntry.parentIndex ? &item(topEntry.parentIndex) : nullptr;
+    for (const Subtree::Entry &entry : subtree.nodes) {
+        if (!entry.key.isEmpty() && keys_.contains(entry.key))
+            throw NumberedError(ErrorNumber::KeyNotUnique, QStringLiteral("Key is not unique in collection"));
+    }
+    if (parent && !parent->children_)
+        parent->children_ = std::make_unique<std::vector<Node *>>();
+    std::vector<Node *> &siblings = parent ? *parent->children_ : roots_;
+    // Everything that can fail is done before the observer hears that a row is coming.
+    std::vector<Node *> merged;
+    merged.reserve(total);
+    siblings.reserve(siblings.size() + 1);
+    std::vector<void *> slots;
+    slots.reserve(subtree.nodes.size());
+    try {
+        for (std::size_t i = 0; i < subtree.nodes.size(); ++i)
+            slots.push_back(takeSlot());
+    } catch (...) {
+        for (void *slot : slots)
+            freeSlots_ = new (slot) FreeSlot{freeSlots_};
+        throw;
+    }
+
+    if (observer_)
+        observer_->nodeAboutToBeAdded(parent, subtree.row);
+    auto entry = subtree.nodes.begin();
+    auto kept = nodes_.begin();
+    Node *top = nullptr;
+    for (std::size_t number = 1; number <= total; ++number) {
+        if (entry != subtree.nodes.end() && static_cast<std::size_t>(entry->index) == number) {
+            Node *above = top ? merged[static_cast<std::size_t>(entry->parentIndex - 1)] : parent;
+            Node &node = *new (slots[static_cast<std::size_t>(entry - subtree.nodes.begin())])
+                             Node(*this, above, entry->text, pictures(entry->image, entry->expandedImage));
+            node.expanded_ = entry->expanded;
+            if (!entry->key.isEmpty()) {
+                keys_.insert(entry->key, &node);
+                keyOf_.insert(&node, entry->key);
+                node.hasKey_ = true;
+            }
+            if (top) {
+                if (!above->children_)
+                    above->children_ = std::make_unique<std::vector<Node *>>();
+                node.row_ = static_cast<std::uint16_t>(above->children_->size());
+                above->children_->push_back(&node);
+            } else {
+                top = &node;
+            }
+            merged.push_back(&node);
+            ++entry;
+        } else {
+            merged.push_back(*kept++);
+        }
+        merged.back()->index_ = static_cast<std::uint16_t>(number);
+    }
+    nodes_ = std::move(merged);
+    siblings.insert(siblings.begin() + subtree.row, top);
+    for (auto row = static_cast<std::size_t>(subtree.row); row < siblings.size(); ++row)
+        siblings[row]->row_ = static_cast<std::uint16_t>(row);
+
+    if (observer_) {
+        observer_->nodeAdded(*top);
+        for (Node *node : subtreeNodes(*top)) {
+            if (node->expanded_)
+                observer_->nodeExpandedChanged(*node);
+        }
+    }
+}
+
+void NodeCollection::putExpanded(Node &node, bool expanded)
+{
+    if (node.expanded_ == expanded)
+        return;
+    node.expanded_ = expanded;
+    if (observer_)
+        observer_->nodeExpandedChanged(node);
 }
 
 void NodeCollection::clear()

@@ -35,9 +35,30 @@ public:
         virtual void aboutToClear() = 0;
         virtual void cleared() = 0;
         virtual void nodeChanged(Node &node) = 0;
+        // The collection expanded or collapsed a node of its own accord (not at the view's report).
+        virtual void nodeExpandedChanged(Node &node) = 0;
         virtual void selectedNodeChanged(Node *node) = 0;
         virtual void ensureVisibleCalled(Node &node) = 0;
         virtual void setFocusCalled() = 0;
+    };
+
+    // Everything a node's subtree holds, enough to put it back exactly where it was, with the same numbers.
+    struct Subtree
+    {
+        struct Entry
+        {
+            int index;
+            int parentIndex;
+            QString text;
+            QString image;
+            QString expandedImage;
+            QString key;
+            bool expanded;
+        };
+        // The top node's place among its parent's children.
+        int row = 0;
+        // The top node first, then the rest, in number order.
+        std::vector<Entry> nodes;
     };
 
     NodeCollection() = default;
@@ -52,6 +73,11 @@ public:
     Node &add(const NodeRelative &relative, const QString &key, const QString &text, const QString &image);
     // Removes the node with that number and its whole subtree; the rest are renumbered in order.
     void remove(int index);
+    // The node with that number and everything under it, as remove would take it away.
+    Subtree subtree(int index) const;
+    // Puts back a subtree that remove took away from the tree as it is now: every node of it takes its old
+    // number again, and the nodes after it move up to theirs.
+    void restore(const Subtree &subtree);
     void clear();
     // Empties the tree and runs build to fill it again; the observer hears of it as one reset rather
     // than node by node, then of the selected node.
@@ -68,6 +94,11 @@ public:
 
     // The view reports the person's expanding and collapsing here.
     void setExpanded(Node &node, bool expanded) { node.expanded_ = expanded; }
+    // Expands or collapses a node for the program, as when a change is undone; the view follows.
+    void putExpanded(Node &node, bool expanded);
+
+    // The node and every node under it, the node first, each parent before its children.
+    static std::vector<Node *> subtreeNodes(Node &top);
 
 private:
     friend class Node;

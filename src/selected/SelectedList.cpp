@@ -6,6 +6,8 @@
 #include "platform/TextLimit.h"
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace {
 // Only spaces are trimmed: a tab or other white space typed into the entry stays part of it.
@@ -20,6 +22,85 @@ QString trimSpaces(const QString &text)
     return text.mid(start, end - start);
 }
 
+// A change of the Selected List alone. Undoing it puts back the entries with their category numbers and
+// marks, and the selection and current entry as they were before. It keeps only the entries it changed.
+class ListChange : public ListingChange
+{
+public:
+    ListChange(MainState &state, const QString &text)
+        : ListingChange(text, false)
+        , state_(state)
+        , selectedBefore_(state.lstSelected.selectedRows())
+        , listIndexBefore_(state.lstSelected.listIndex())
+    {}
+
+    void undo() override
+    {
+        takeBack();
+        state_.lstSelected.restoreSelection(selectedBefore_, listIndexBefore_);
+    }
+
+protected:
+    virtual void takeBack() = 0;
+    ListBox &list() { return state_.lstSelected; }
+    MainState &state_;
+
+private:
+    std::vector<int> selectedBefore_;
+    int listIndexBefore_;
+};
+
+// A new last entry; a picked item also becomes the current and only selected entry, as the list shows it.
+class AddEntry : public ListChange
+{
+public:
+    AddEntry(MainState &state, const QString &text, const QString &entry, qint32 category, quint32 flags, bool pick)
+        : ListChange(state, text)
+        , entry_(entry)
+        , category_(category)
+        , flags_(flags)
+        , pick_(pick)
+    {}
+
+    void redo() override
+    {
+        if (pick_) {
+            for (int row : list().selectedRows())
+                list().setSelected(row, false);
+        }
+        const int row = list().addItem(entry_, category_, flags_);
+        if (pick_) {
+            list().setSelected(row, true);
+            list().setListIndex(row);
+        }
+        state_.commands.apply(CommandEvent::SelectedEntryAdded);
+    }
+
+private:
+    void takeBack() override { list().takeRows({list().count() - 1}); }
+
+    QString entry_;
+    qint32 category_;
+    quint32 flags_;
+    bool pick_;
+};
+
+class RemoveEntries : public ListChange
+{
+public:
+    RemoveEntries(MainState &state, const QString &text, std::vector<int> rows)
+        : ListChange(state, text)
+        , rows_(std::move(rows))
+    {}
+
+    void redo() override { taken_ = list().takeRows(rows_); }
+
+private:
+    void takeBack() override { list().putBackRows(rows_, std::move(taken_)); }
+
+    std::vector<int> rows_;
+    std::vector<ListBox::Entry> taken_;
+};
 } // namespace
 
 void removeAllItems(MainState &state)
@@ -35,12 +116,16 @@ void removeAllItems(MainState &state)
         if (answer != MessageAnswer::Yes)
             return;
     }
-    list.clear();
+    std::vector<int> rows(static_cast<std::size_t>(list.count()));
+    std::iota(rows.begin(), rows.end(), 0);
+    state.history.push(new RemoveEntries(state, QStringLiteral("Remove All Items"), std::move(rows)));
 }
 
 void removeSelected(MainState &state)
 {
-    state.lstSelected.removeSelected();
+    std::vector<int> rows = state.lstSelected.selectedRows();
+    if (!rows.empty())
+        state.history.push(new RemoveEntries(state, QStringLiteral("Remove Selected"), std::move(rows)));
 }
 
 void addMisc(MainState &state)
@@ -50,8 +135,8 @@ void addMisc(MainState &state)
     // Only a desktop whose box takes longer lines than it should gives one; such a text is not kept.
     if (text.isEmpty() || text.size() > MaxTextLength)
         return;
-    state.lstSelected.addItem(text, SelectedEntry::miscCategory, SelectedEntry::miscFlag);
-    state.commands.apply(CommandEvent::SelectedEntryAdded);
+    state.history.push(new AddEntry(state, QStringLiteral("Add Misc"), text, SelectedEntry::miscCategory,
+                                    SelectedEntry::miscFlag, false));
 }
 
 void addPickedItem(MainState &state)
@@ -61,9 +146,8 @@ void addPickedItem(MainState &state)
         return;
     if (node->text() == Listing::placeholderText || !Listing::isItem(*node))
         return;
-    const int row = state.lstSelected.addItem(node->text(), node->parent()->index());
-    state.lstSelected.setListIndex(row);
-    state.commands.apply(CommandEvent::SelectedEntryAdded);
+    state.history.push(
+        new AddEntry(state, QStringLiteral("Add to Selected List"), node->text(), node->parent()->index(), 0, true));
 }
 
 void followRemovedNodes(ListBox &list, const std::vector<int> &removed)

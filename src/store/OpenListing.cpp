@@ -57,6 +57,8 @@ void openListingFile(MainState &state, const QString &chosen)
     try {
         state.tvListing.replaceAll([&] { ListingFile::rebuild(state.tvListing, *contents); });
     } catch (const std::bad_alloc &) {
+        // The tree holds part of the file now, which nothing done before may touch.
+        state.history.startAfresh();
         busy.restore();
         Messages::showError(state.desktop.messageBox(), outOfMemory());
         return;
@@ -64,5 +66,7 @@ void openListingFile(MainState &state, const QString &chosen)
     state.lstSelected.clear();
     state.commands.apply(CommandEvent::OpenCompleted);
     state.bSaved = true;
+    // Another listing is another document: what was done to the last one cannot be undone into this one.
+    state.history.startAfresh();
     state.tvListing.item(1).ensureVisible();
 }

@@ -75,7 +75,7 @@ void removeStaleTemporaries(Files &files, const QString &target)
 void saved(MainState &state, const QString &path)
 {
     state.dbName = path;
-    state.bSaved = true;
+    state.history.markSaved();
     state.commands.apply(CommandEvent::ListingSaved);
 }
 

@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyleFactory>
+#include <QUndoStack>
 
 namespace {
 // The window's client area, below the menu bar, in twips.
@@ -133,7 +134,8 @@ void MainWindow::buildControls(double dpi)
     tvListing_->treeModel().setLeafImage(Listing::imageLeaf);
     place(tvListing_, listPlace);
     connect(tvListing_, &ListingTreeView::nodeDoubleClicked, this, [this] { run(&addPickedItem); });
-    connect(&tvListing_->treeModel(), &TreeModel::labelEdited, this, [this] { nodeTextEdited(state_); });
+    connect(&tvListing_->treeModel(), &TreeModel::labelEdited, this,
+            [this](int number, const QString &oldText) { nodeTextEdited(state_, number, oldText); });
     connect(new QShortcut(QKeySequence::Delete, tvListing_, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this] { run(&removeSelection); });
 
@@ -191,6 +193,28 @@ void MainWindow::buildMenus()
     QAction *exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("mnuExit"));
     exit->setShortcut(key("Ctrl+Q"));
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    QUndoStack &history = state_.history.stack();
+    // Each caption names the change it takes back or makes again.
+    auto followHistory = [&](QAction *action, const QString &caption, void (QUndoStack::*textChanged)(const QString &),
+                             void (QUndoStack::*availableChanged)(bool), bool available) {
+        action->setEnabled(available);
+        connect(&history, textChanged, action, [action, caption](const QString &change) {
+            action->setText(change.isEmpty() ? caption : caption + QLatin1Char(' ') + change);
+        });
+        connect(&history, availableChanged, action, &QAction::setEnabled);
+    };
+    QAction *undo = addCommand(edit, "mnuUndo", QStringLiteral("&Undo"), key("Ctrl+Z"),
+                               [](MainState &state) { state.history.undo(); });
+    followHistory(undo, QStringLiteral("&Undo"), &QUndoStack::undoTextChanged, &QUndoStack::canUndoChanged,
+                  history.canUndo());
+    QAction *redo =
+        addCommand(edit, "mnuRedo", QStringLiteral("&Redo"), {}, [](MainState &state) { state.history.redo(); });
+    redo->setShortcuts({key("Ctrl+Shift+Z"), key("Ctrl+Y")});
+    followHistory(redo, QStringLiteral("&Redo"), &QUndoStack::redoTextChanged, &QUndoStack::canRedoChanged,
+                  history.canRedo());
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));

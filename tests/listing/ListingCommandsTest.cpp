@@ -178,7 +178,7 @@ TEST_F(ListingCommandsTest, NewListingStartsAfreshAndKeepsTheFlagAndTheFile)
 TEST_F(ListingCommandsTest, AnEditedTextIsAnUnsavedChange)
 {
     tree().item(1).setText(QStringLiteral("Groceries"));
-    nodeTextEdited(state);
+    nodeTextEdited(state, 1, QStringLiteral("My List"));
     EXPECT_FALSE(state.bSaved);
     EXPECT_TRUE(enabled(Command::Save));
     EXPECT_TRUE(enabled(Command::SaveAs));

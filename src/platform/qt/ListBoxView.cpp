@@ -15,8 +15,23 @@ ListBoxView::ListBoxView(ListBox &list, QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListBoxView::takeSelection);
     connect(model_, &ListBoxModel::selectionRequested, this, &ListBoxView::showSelection);
     connect(model_, &ListBoxModel::currentRequested, this, &ListBoxView::showCurrent);
-    // A reset forgets the view's current row; the list's current entry stays current, unselected.
+    // A reset forgets the view's current row and selection; the list's current entry and selected entries stay.
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        const QScopedValueRollback guard(syncing_, true);
+        QItemSelection selection;
+        const std::vector<ListBox::Entry> &entries = list_.entries();
+        for (std::size_t row = 0; row < entries.size();) {
+            if (!entries[row].selected) {
+                ++row;
+                continue;
+            }
+            const std::size_t first = row;
+            while (row < entries.size() && entries[row].selected)
+                ++row;
+            selection.select(model_->index(static_cast<int>(first)), model_->index(static_cast<int>(row - 1)));
+        }
+        if (!selection.isEmpty())
+            selectionModel()->select(selection, QItemSelectionModel::Select);
         if (list_.listIndex() >= 0)
             selectionModel()->setCurrentIndex(model_->index(list_.listIndex()), QItemSelectionModel::NoUpdate);
     });

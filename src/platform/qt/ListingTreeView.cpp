@@ -51,6 +51,12 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
 
     connect(model_, &TreeModel::selectionRequested, this, &ListingTreeView::showSelected);
     connect(model_, &TreeModel::ensureVisibleRequested, this, &ListingTreeView::ensureVisible);
+    connect(model_, &TreeModel::expandedChangeRequested, this, [this](const QModelIndex &index, bool expanded) {
+        if (expanded)
+            expand(index);
+        else
+            collapse(index);
+    });
     connect(model_, &TreeModel::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListingTreeView::takeSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &ListingTreeView::restoreExpanded);

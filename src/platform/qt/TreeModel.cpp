@@ -103,8 +103,9 @@ bool TreeModel::setData(const QModelIndex &index, const QVariant &value, int rol
         return false;
     if (text == node->text())
         return true;
+    const QString oldText = node->text();
     node->setText(text);
-    Q_EMIT labelEdited(node->index());
+    Q_EMIT labelEdited(node->index(), oldText);
     return true;
 }
 
@@ -155,6 +156,14 @@ void TreeModel::nodeChanged(Node &node)
 {
     const QModelIndex changed = indexOf(&node);
     Q_EMIT dataChanged(changed, changed);
+}
+
+void TreeModel::nodeExpandedChanged(Node &node)
+{
+    const QModelIndex changed = indexOf(&node);
+    if (!node.expandedImage().isEmpty())
+        Q_EMIT dataChanged(changed, changed, {Qt::DecorationRole});
+    Q_EMIT expandedChangeRequested(changed, node.isExpanded());
 }
 
 void TreeModel::selectedNodeChanged(Node *node)

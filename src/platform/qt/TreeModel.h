@@ -37,9 +37,10 @@ public:
 
 Q_SIGNALS:
     // The person finished an in-place edit that changed the node's text.
-    void labelEdited(int nodeNumber);
+    void labelEdited(int nodeNumber, const QString &oldText);
     void selectionRequested(const QModelIndex &index);
     void ensureVisibleRequested(const QModelIndex &index);
+    void expandedChangeRequested(const QModelIndex &index, bool expanded);
     void focusRequested();
 
 private:
@@ -50,6 +51,7 @@ private:
     void aboutToClear() override;
     void cleared() override;
     void nodeChanged(Node &node) override;
+    void nodeExpandedChanged(Node &node) override;
     void selectedNodeChanged(Node *node) override;
     void ensureVisibleCalled(Node &node) override;
     void setFocusCalled() override;
