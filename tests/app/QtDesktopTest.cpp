@@ -53,6 +53,41 @@ TEST_F(QtDesktopTest, MessageBoxShowsListingTextsAsTypedWithItsIconAndButtons)
     }
 }
 
+TEST_F(QtDesktopTest, EscapeAndClosingAnswerCancelWhereTheBoxHasItAndTheDefaultIsAsAsked)
+{
+    const struct
+    {
+        const char *name;
+        MessageCode code;
+        QMessageBox::StandardButton defaultButton;
+        std::function<void(QMessageBox *)> answer;
+        MessageAnswer expected;
+    } cases[] = {
+        {"Escape", MessageCode::YesNoCancelQuestion, QMessageBox::Yes,
+         [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }, MessageAnswer::Cancel},
+        {"closing", MessageCode::YesNoCancelQuestion, QMessageBox::Yes, [](QMessageBox *box) { box->close(); },
+         MessageAnswer::Cancel},
+        {"No", MessageCode::YesNoCancelQuestion, QMessageBox::Yes,
+         [](QMessageBox *box) { box->button(QMessageBox::No)->click(); }, MessageAnswer::No},
+        {"Return on a box that defaults to No", MessageCode::YesNoQuestionDefaultNo, QMessageBox::No,
+         [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); }, MessageAnswer::No},
+        {"Escape without Cancel", MessageCode::YesNoQuestion, QMessageBox::Yes,
+         [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }, MessageAnswer::No},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalAnswer<QMessageBox> answer([&](QMessageBox *box) {
+            const bool cancel = hasYesNoCancel(c.code);
+            EXPECT_EQ(box->standardButtons(),
+                      QMessageBox::Yes | QMessageBox::No | (cancel ? QMessageBox::Cancel : QMessageBox::NoButton));
+            EXPECT_EQ(box->defaultButton(), box->button(c.defaultButton));
+            c.answer(box);
+        });
+        EXPECT_EQ(desktop.messageBox().show(QStringLiteral("Save?"), c.code, QStringLiteral("t")), c.expected);
+        EXPECT_TRUE(answer.answered());
+    }
+}
+
 TEST_F(QtDesktopTest, InputBoxPromptsInPlainTextAndCancelGivesNothing)
 {
     ModalAnswer<QInputDialog> typed([](QInputDialog *dialog) {

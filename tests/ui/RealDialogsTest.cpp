@@ -1,0 +1,65 @@
+#include "app/MainState.h"
+#include "listing/ListingTree.h"
+#include "platform/qt/QtDesktop.h"
+#include "support/ModalAnswer.h"
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The three questions about unsaved changes in the real message box, answered with Escape or by closing it:
+// the command stops there, with the listing and the Selected List as they were and no dialog after.
+TEST(RealDialogsTest, EscapeOrClosingTheUnsavedQuestionStopsTheCommand)
+{
+    const struct
+    {
+        const char *command;
+        std::function<void(MainWindow &)> trigger;
+        std::function<void(QMessageBox *)> answer;
+    } cases[] = {
+        {"Exit by Escape", [](MainWindow &w) { w.findChild<QAction *>(QStringLiteral("mnuExit"))->trigger(); },
+         [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }},
+        {"closing the window, then the box", [](MainWindow &w) { w.close(); }, [](QMessageBox *box) { box->close(); }},
+        {"New Listing by Escape",
+         [](MainWindow &w) { w.findChild<QAction *>(QStringLiteral("mnuNewList"))->trigger(); },
+         [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }},
+        {"Open by Escape", [](MainWindow &w) { w.findChild<QAction *>(QStringLiteral("mnuOpenList"))->trigger(); },
+         [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        QtDesktop desktop;
+        MainState state(desktop);
+        MainWindow window(state);
+        desktop.setWindow(&window);
+        int closed = 0;
+        QObject::connect(&window, &MainWindow::closed, [&] { ++closed; });
+        window.show();
+        state.tvListing.item(1).setSelected(true);
+        window.findChild<QPushButton *>(QStringLiteral("cmdListing_0"))->click();
+        ASSERT_EQ(state.tvListing.count(), 2);
+        state.lstSelected.addItem(QStringLiteral("milk"), 9999, 1);
+
+        ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
+            EXPECT_TRUE(box->text().startsWith(QStringLiteral("The Category Listing has not been saved.\n")));
+            c.answer(box);
+        });
+        ModalAnswer<QFileDialog> noDialog([](QFileDialog *dialog) { dialog->reject(); }, 1000);
+        c.trigger(window);
+        EXPECT_TRUE(question.answered());
+        QTest::qWait(100);
+        EXPECT_FALSE(noDialog.answered());
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(closed, 0);
+        EXPECT_EQ(state.tvListing.count(), 2);
+        EXPECT_EQ(state.lstSelected.count(), 1);
+        EXPECT_FALSE(state.bSaved);
+    }
+}
