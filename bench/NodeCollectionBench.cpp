@@ -1,7 +1,7 @@
 // The listing tree in the shown window, everything expanded: Add Item into a full tree against Add
-// Item into a small one, and Remove Selection of a category of 30,000 items against a
-// QStandardItemModel removing the same row from a shown QTreeView; and a bare tree view drawing
-// the longest texts against short ones.
+// Item into a small one; Remove Selection of a category of 30,000 items, and its undo, against a
+// QStandardItemModel removing and inserting the same rows in a shown QTreeView; and a bare tree view
+// drawing the longest texts against short ones.
 #include "listing/ListingTree.h"
 #include "platform/TextLimit.h"
 #include "platform/qt/ListingTreeView.h"
@@ -148,6 +148,51 @@ void removeBigCategory(benchmark::State &run)
     run.counters["goal"] = 1;
 }
 BENCHMARK(removeBigCategory)->Iterations(15);
+
+// Undo of that removal, which puts the category back with its 30,000 items, expanded, against the standard items
+// inserting the same rows into their shown view.
+void undoRemoveBigCategory(benchmark::State &run)
+{
+    BenchWindow window;
+    NodeCollection &tree = window.state.tvListing;
+    tree.replaceAll([&] { fillWithBigCategory(tree); });
+    window.expandAll();
+    tree.item(2).setSelected(true);
+    BenchWindow::settle();
+
+    ListingTreeView &view = window.tree();
+    QStandardItemModel model;
+    fillStandard(model, tree);
+    QTreeView floor(view.parentWidget());
+    floor.setGeometry(view.geometry());
+    floor.setHeaderHidden(true);
+    floor.setUniformRowHeights(true);
+    floor.setModel(&model);
+    floor.expandAll();
+    floor.show();
+    BenchWindow::settle();
+    auto removeBoth = [&] {
+        window.click("cmdListing_2");
+        model.item(0)->removeRow(0);
+        BenchWindow::settle();
+    };
+    removeBoth();
+
+    Paired::compare(
+        run, [&] { window.trigger("mnuUndo"); },
+        [&] {
+            model.item(0)->insertRow(0, bigCategoryRow());
+            floor.expand(model.item(0)->child(0)->index());
+            BenchWindow::settle();
+        },
+        [&] {
+            if (tree.count() != NodeCollection::MaxCount - 1 || !tree.item(2).isExpanded())
+                run.SkipWithError("Undo did not bring the category back");
+            removeBoth();
+        });
+    run.counters["goal"] = 1;
+}
+BENCHMARK(undoRemoveBigCategory)->Iterations(15);
 
 // A bare tree view, for drawing alone.
 struct AttachedTree

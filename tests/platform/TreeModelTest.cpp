@@ -1,5 +1,6 @@
 #include "platform/qt/TreeModel.h"
 #include "listing/ListingTree.h"
+#include "platform/NumberedError.h"
 #include "platform/TextLimit.h"
 #include "platform/qt/NodeImages.h"
 
@@ -52,6 +53,51 @@ TEST_F(TreeModelTest, FollowsAddsRemovesAndClearsRowByRow)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+TEST_F(TreeModelTest, ARemovedSubtreeComesBackAtItsPlaceWithItsNumbersKeysAndExpandedState)
+{
+    Listing::addTopLevelNode(tree);
+    Node &first = Listing::newCategoryNode(tree, QStringLiteral("first"), QStringLiteral("UK2"));
+    Node &middle = Listing::newCategoryNode(tree, QStringLiteral("middle"), QStringLiteral("UK3"));
+    Listing::newCategoryNode(tree, QStringLiteral("last"));
+    Listing::newItemNode(tree, middle, QStringLiteral("m1"));
+    Listing::newItemNode(tree, first, QStringLiteral("f1"));
+    Listing::newItemNode(tree, middle, QStringLiteral("m2"));
+    tree.putExpanded(middle, true);
+    auto describe = [&] {
+        QStringList nodes;
+        for (int i = 1; i <= tree.count(); ++i) {
+            const Node &node = tree.item(i);
+            nodes << QStringLiteral("%1 %2 under %3 row %4 key %5%6")
+                         .arg(node.index())
+                         .arg(node.text())
+                         .arg(node.parent() ? node.parent()->index() : 0)
+                         .arg(node.row())
+                         .arg(node.key(), node.isExpanded() ? QStringLiteral(" expanded") : QString());
+            EXPECT_EQ(model.indexOf(&node).row(), node.row());
+        }
+        return nodes;
+    };
+    const QStringList before = describe();
+
+    const NodeCollection::Subtree taken = tree.subtree(3);
+    tree.remove(3);
+    ASSERT_EQ(tree.count(), 4);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy expanded(&model, &TreeModel::expandedChangeRequested);
+    tree.restore(taken);
+
+    EXPECT_EQ(describe(), before);
+    EXPECT_EQ(tree.findByKey(QStringLiteral("UK3")), &tree.item(3));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.first().at(0).value<QModelIndex>(), model.index(0, 0));
+    EXPECT_EQ(inserted.first().at(1).toInt(), 1);
+    ASSERT_EQ(expanded.count(), 1);
+    EXPECT_EQ(model.nodeAt(expanded.first().at(0).value<QModelIndex>()), &tree.item(3));
+    // The key is the tree's again: a second copy of the subtree cannot come back.
+    EXPECT_THROW(tree.restore(taken), NumberedError);
+    EXPECT_EQ(describe(), before);
+}
+
 TEST_F(TreeModelTest, PicturesFollowTheImageKeysAndTheExpandedState)
 {
     Listing::addTopLevelNode(tree);
@@ -86,6 +132,7 @@ TEST_F(TreeModelTest, AnEditReportsOnlyAChangedText)
     EXPECT_TRUE(model.setData(top, QStringLiteral("<b>Groceries</b>")));
     ASSERT_EQ(edited.count(), 1);
     EXPECT_EQ(edited.first().at(0).toInt(), 1);
+    EXPECT_EQ(edited.first().at(1).toString(), QStringLiteral("My List"));
     EXPECT_EQ(tree.item(1).text(), QStringLiteral("<b>Groceries</b>"));
 }
 
