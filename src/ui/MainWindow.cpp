@@ -18,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QScreen>
@@ -60,7 +61,6 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     // scaled picture, which starts a pool of drawing threads before the window first shows.
     , frameStyle_(QStyleFactory::create(QStringLiteral("Windows")))
 {
-    setWindowTitle(QStringLiteral("Sorvix"));
     setWindowIcon(NodeImages::programIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -71,14 +71,29 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
 
     loadSetup(state_, QCoreApplication::applicationDirPath());
     centreOnScreen(dpi_);
+    // Undo and redo change whether the listing is saved.
+    connect(&state_.history.stack(), &QUndoStack::indexChanged, this, &MainWindow::showListingName);
+    showListingName();
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::run(const CommandFunction &command)
 {
+    // Every command starts from the listing as the person sees it: an open in-place edit is part of it.
     tvListing_->commitEdit();
     command(state_);
+    showListingName();
+}
+
+void MainWindow::showListingName()
+{
+    // The file's name and the program's, as desktops show a document; a mark while it has unsaved changes.
+    const QString &file = state_.dbName;
+    const bool named = !file.isEmpty() && file != QStringLiteral(" ");
+    setWindowTitle(named ? QFileInfo(file).fileName() + QStringLiteral("[*] \u2014 Sorvix")
+                         : QStringLiteral("Sorvix[*]"));
+    setWindowModified(!state_.bSaved);
 }
 
 CaptionButton *MainWindow::addButton(QGroupBox *frame, const char *name, const QString &caption, int left,

@@ -24,6 +24,12 @@ public:
     explicit MainWindow(MainState &state, QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // A command of the program; what it returns (Save As says whether it saved) is for other commands.
+    using CommandFunction = std::function<void(MainState &)>;
+    // Runs a command as the window's own menus and buttons do, for work that starts elsewhere (a listing
+    // named on the command line), and shows what it did.
+    void run(const CommandFunction &command);
+
 Q_SIGNALS:
     // The exit path has run and the window has closed; the program ends.
     void closed();
@@ -32,9 +38,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // A command of the program; what it returns (Save As says whether it saved) is for other commands.
-    using CommandFunction = std::function<void(MainState &)>;
-
     void buildControls(double dpi);
     void buildMenus();
     void centreOnScreen(double dpi);
@@ -42,8 +45,7 @@ private:
                         CommandFunction command);
     CaptionButton *addButton(QGroupBox *frame, const char *name, const QString &caption, int left,
                              CommandFunction command);
-    // Every command starts from the listing as the person sees it: an open in-place edit is part of it.
-    void run(const CommandFunction &command);
+    void showListingName();
 
     MainState &state_;
     double dpi_;

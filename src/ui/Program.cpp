@@ -26,6 +26,7 @@ int runProgram(int argc, char **argv, const std::function<void(MainWindow &)> &b
         beforeShow(window);
     window.show();
     // Once the window is up, so that a message about the file has its window to stand over.
-    QTimer::singleShot(0, &window, [&] { openStartupListing(state, QApplication::arguments()); });
+    QTimer::singleShot(0, &window,
+                       [&] { window.run([](MainState &s) { openStartupListing(s, QApplication::arguments()); }); });
     return QApplication::exec();
 }

@@ -59,7 +59,7 @@ void PrintTo(const MenuLine &line, std::ostream *out)
 
 TEST_F(MainWindowTest, ShowsTheDesignedControlsWithTheirCaptions)
 {
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Sorvix"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Sorvix[*]"));
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(window.minimumSize(), window.maximumSize());

@@ -214,3 +214,39 @@ TEST(UndoRedoTest, SaveMarksTheSavedStateAndNewListingAndOpenStartAfresh)
     EXPECT_TRUE(p.state.bSaved);
     EXPECT_FALSE(p.action("mnuUndo")->isEnabled());
 }
+
+// The title names the listing's file once it has one, and marks unsaved changes as the desktop does.
+TEST(UndoRedoTest, TheTitleNamesTheListingAndMarksItsUnsavedChanges)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("groceries.MDB"));
+    Program p;
+    EXPECT_EQ(p.window.windowTitle(), QStringLiteral("Sorvix[*]"));
+    EXPECT_FALSE(p.window.isWindowModified());
+
+    p.state.tvListing.item(1).setSelected(true);
+    click(p, "cmdListing_0");
+    EXPECT_TRUE(p.window.isWindowModified());
+    p.desktop.chooseFile(path);
+    p.action("mnuSaveAs")->trigger();
+    EXPECT_EQ(p.window.windowTitle(), QStringLiteral("groceries.MDB[*] \u2014 Sorvix"));
+    EXPECT_FALSE(p.window.isWindowModified());
+
+    p.activate();
+    press(p, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(p.window.isWindowModified());
+    press(p, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_FALSE(p.window.isWindowModified());
+    if (QLineEdit *editor = p.typeInPlace(p.state.tvListing.item(2), QStringLiteral("Fruit")))
+        QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(p.state.tvListing.item(2).text(), QStringLiteral("Fruit"));
+    EXPECT_FALSE(p.state.bSaved);
+    EXPECT_TRUE(p.window.isWindowModified());
+
+    p.desktop.answerMessage(MessageAnswer::No);
+    p.desktop.chooseFile(path);
+    p.action("mnuOpenList")->trigger();
+    EXPECT_EQ(p.window.windowTitle(), QStringLiteral("groceries.MDB[*] \u2014 Sorvix"));
+    EXPECT_FALSE(p.window.isWindowModified());
+}
