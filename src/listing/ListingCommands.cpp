@@ -91,6 +91,7 @@ private:
 };
 
 // A new category or item, the last node of the tree, shown: its ancestors are expanded, and fold again on undo.
+// Made again, it is selected, as it was once made, but not edited again.
 class AddNode : public TreeChange
 {
 public:
@@ -109,6 +110,13 @@ private:
         Node &node = category_ ? Listing::newCategoryNode(tree(), Listing::placeholderText)
                                : Listing::newItemNode(tree(), tree().item(parentNumber_), Listing::placeholderText);
         node.ensureVisible();
+        // A new node is there to be named: it is selected with its placeholder ready to be typed over, so that
+        // the next Add Item goes under it or beside it.
+        if (!named_) {
+            named_ = true;
+            node.setSelected(true);
+            tree().startLabelEdit(node);
+        }
     }
     void takeBack() override
     {
@@ -119,6 +127,7 @@ private:
 
     int parentNumber_;
     bool category_;
+    bool named_ = false;
     std::vector<std::pair<int, bool>> foldedBefore_;
 };
 

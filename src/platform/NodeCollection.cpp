@@ -347,6 +347,12 @@ void NodeCollection::setFocus()
         observer_->setFocusCalled();
 }
 
+void NodeCollection::startLabelEdit(Node &node)
+{
+    if (observer_)
+        observer_->labelEditStarted(node);
+}
+
 void NodeCollection::select(Node *node)
 {
     if (selected_ == node)

@@ -39,6 +39,7 @@ public:
         virtual void nodeExpandedChanged(Node &node) = 0;
         virtual void selectedNodeChanged(Node *node) = 0;
         virtual void ensureVisibleCalled(Node &node) = 0;
+        virtual void labelEditStarted(Node &node) = 0;
         virtual void setFocusCalled() = 0;
     };
 
@@ -91,6 +92,8 @@ public:
 
     // Moves the keyboard focus to the tree.
     void setFocus();
+    // Opens the in-place editor on the node's label, its text selected, so that typing replaces it.
+    void startLabelEdit(Node &node);
 
     // The view reports the person's expanding and collapsing here.
     void setExpanded(Node &node, bool expanded) { node.expanded_ = expanded; }

@@ -191,6 +191,8 @@ TEST_F(MainWindowTest, EveryButtonAnswersItsAccessKey)
         {"cmdSelected_0", Qt::Key_A}, {"cmdSelected_1", Qt::Key_R}, {"cmdSelected_2", Qt::Key_M},
     };
     for (const auto &[name, key] : keys) {
+        // A new node is selected, and edited: each listing button starts from the top-level node again.
+        state.tvListing.item(1).setSelected(true);
         QSignalSpy clicked(button(name), &QAbstractButton::clicked);
         QTest::keyClick(&window, key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 2000)) << name;

@@ -227,6 +227,12 @@ TEST_F(MainWindowViewsTest, AddItemInAnExpandedTreeShowsTheNewItemInPlaceAndScro
 
         const QRect shown = tree()->visualRect(tree()->treeModel().indexOf(&added));
         EXPECT_TRUE(tree()->viewport()->rect().intersects(shown)) << shown.top();
-        EXPECT_EQ(nodes.selectedItem(), c.pickItem ? category.children().front() : &category);
+        // The new item is the selected node, in its editor, ready to be named.
+        EXPECT_EQ(nodes.selectedItem(), &added);
+        EXPECT_EQ(tree()->currentIndex(), tree()->treeModel().indexOf(&added));
+        auto *editor = qobject_cast<QLineEdit *>(tree()->indexWidget(tree()->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->selectedText(), Listing::placeholderText);
+        tree()->commitEdit();
     }
 }

@@ -300,3 +300,44 @@ TEST(WindowCommandsTest, RemoveSelectionLeavesNothingSelectedInTheView)
     EXPECT_EQ(p.desktop.prompts().back().text,
               QStringLiteral("Please select the item you want to delete from the list; then press 'Delete'."));
 }
+
+// A new node is selected with its placeholder ready to be typed over: a list is entered from the keyboard as
+// Add Item, text, Return, again and again; Escape keeps the placeholder, and Ctrl+Z takes the new node back.
+TEST(WindowCommandsTest, NewNodesAreReadyToTypeOneAfterAnother)
+{
+    Program p;
+    p.state.tvListing.item(1).setSelected(true);
+    auto addAndName = [&](Qt::Key accessKey, const QString &text) {
+        QTest::keyClick(&p.window, accessKey, Qt::AltModifier);
+        QLineEdit *editor = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (editor = qobject_cast<QLineEdit *>(QApplication::focusWidget())) != nullptr; }, 2000));
+        if (!editor)
+            return;
+        EXPECT_EQ(editor->selectedText(), Listing::placeholderText);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, text.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    addAndName(Qt::Key_C, QStringLiteral("Fruit"));
+    addAndName(Qt::Key_I, QStringLiteral("Apple"));
+    addAndName(Qt::Key_I, QStringLiteral("Pear"));
+    addAndName(Qt::Key_I, {});
+
+    const NodeCollection &tree = p.state.tvListing;
+    ASSERT_EQ(tree.count(), 5);
+    EXPECT_EQ(tree.item(2).text(), QStringLiteral("Fruit"));
+    for (int i = 3; i <= 5; ++i)
+        EXPECT_EQ(tree.item(i).parent(), &tree.item(2));
+    EXPECT_EQ(tree.item(3).text(), QStringLiteral("Apple"));
+    EXPECT_EQ(tree.item(4).text(), QStringLiteral("Pear"));
+    EXPECT_EQ(tree.item(5).text(), Listing::placeholderText);
+
+    // Undo in an editor with nothing typed takes back the node it is naming.
+    QTest::keyClick(&p.window, Qt::Key_I, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()); }, 2000));
+    ASSERT_EQ(tree.count(), 6);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(tree.count(), 5);
+    EXPECT_EQ(p.action("mnuUndo")->text(), QStringLiteral("&Undo Add Item"));
+}

@@ -2,6 +2,7 @@
 
 #include "platform/TextLimit.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 QWidget *LabelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
@@ -11,4 +12,18 @@ QWidget *LabelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         line->setMaxLength(MaxTextLength);
     return editor;
+}
+
+bool LabelDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *line = qobject_cast<QLineEdit *>(object);
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (line && ((key->matches(QKeySequence::Undo) && !line->isUndoAvailable()) ||
+                     (key->matches(QKeySequence::Redo) && !line->isRedoAvailable()))) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -11,4 +11,9 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    // Undo and Redo in an editor that has nothing of its own to take back are the window's: they reach the
+    // listing's history.
+    bool eventFilter(QObject *object, QEvent *event) override;
 };

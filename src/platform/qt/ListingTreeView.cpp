@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -57,6 +58,7 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
         else
             collapse(index);
     });
+    connect(model_, &TreeModel::labelEditRequested, this, &ListingTreeView::startLabelEdit);
     connect(model_, &TreeModel::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListingTreeView::takeSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &ListingTreeView::restoreExpanded);
@@ -180,6 +182,22 @@ void ListingTreeView::restoreExpanded()
             expand(model_->indexOf(node));
         pending.insert(pending.end(), node->children().begin(), node->children().end());
     }
+}
+
+void ListingTreeView::startLabelEdit(const QModelIndex &index)
+{
+    editTarget_ = index;
+    QTimer::singleShot(0, this, [this] {
+        const QModelIndex target = std::exchange(editTarget_, QPersistentModelIndex());
+        if (!target.isValid() || state() == QAbstractItemView::EditingState)
+            return;
+        scrollTo(target);
+        setFocus(Qt::OtherFocusReason);
+        if (edit(target, QAbstractItemView::AllEditTriggers, nullptr)) {
+            if (auto *editor = qobject_cast<QLineEdit *>(indexWidget(target)))
+                editor->selectAll();
+        }
+    });
 }
 
 void ListingTreeView::ensureVisible(const QModelIndex &index)

@@ -39,6 +39,8 @@ private:
     void showSelected(const QModelIndex &index);
     void takeSelection();
     void ensureVisible(const QModelIndex &index);
+    // Opens the editor once the view has scrolled to the node.
+    void startLabelEdit(const QModelIndex &index);
     // The '*' key: expands the node and every node under it that has children.
     void expandBranches(Node *top);
     // After the whole tree was replaced, shows each node expanded that the collection has expanded.
@@ -48,6 +50,7 @@ private:
     TreeModel *model_;
     std::unique_ptr<QStyle> lineStyle_;
     QPersistentModelIndex scrollTarget_;
+    QPersistentModelIndex editTarget_;
     bool syncing_ = false;
     // Set while the view folds and unfolds a node for its own layout: the node stays expanded in the collection.
     bool refolding_ = false;

@@ -176,6 +176,11 @@ void TreeModel::ensureVisibleCalled(Node &node)
     Q_EMIT ensureVisibleRequested(indexOf(&node));
 }
 
+void TreeModel::labelEditStarted(Node &node)
+{
+    Q_EMIT labelEditRequested(indexOf(&node));
+}
+
 void TreeModel::setFocusCalled()
 {
     Q_EMIT focusRequested();

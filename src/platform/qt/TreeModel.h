@@ -41,6 +41,7 @@ Q_SIGNALS:
     void selectionRequested(const QModelIndex &index);
     void ensureVisibleRequested(const QModelIndex &index);
     void expandedChangeRequested(const QModelIndex &index, bool expanded);
+    void labelEditRequested(const QModelIndex &index);
     void focusRequested();
 
 private:
@@ -54,6 +55,7 @@ private:
     void nodeExpandedChanged(Node &node) override;
     void selectedNodeChanged(Node *node) override;
     void ensureVisibleCalled(Node &node) override;
+    void labelEditStarted(Node &node) override;
     void setFocusCalled() override;
 
     const std::vector<Node *> &childrenOf(const QModelIndex &parent) const;
