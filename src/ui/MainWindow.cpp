@@ -8,6 +8,7 @@
 #include "listing/ListingTree.h"
 #include "platform/qt/CaptionButton.h"
 #include "platform/qt/EdgeLine.h"
+#include "platform/qt/FindBar.h"
 #include "platform/qt/ListBoxView.h"
 #include "platform/qt/ListingTreeView.h"
 #include "print/PrintCommands.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyleFactory>
+#include <QToolBar>
 #include <QUndoStack>
 
 namespace {
@@ -67,6 +69,7 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
 
     buildControls(dpi_);
     buildMenus();
+    buildFindBar();
     setFixedSize(sizeHint());
 
     loadSetup(state_, QCoreApplication::applicationDirPath());
@@ -231,6 +234,15 @@ void MainWindow::buildMenus()
     followHistory(redo, QStringLiteral("&Redo"), &QUndoStack::redoTextChanged, &QUndoStack::canRedoChanged,
                   history.canRedo());
 
+    separator(edit, "mnuSep6");
+    QAction *find = edit->addAction(QStringLiteral("&Find..."), this, &MainWindow::openFind);
+    find->setObjectName(QStringLiteral("mnuFind"));
+    find->setShortcut(key("Ctrl+F"));
+    addCommand(edit, "mnuFindNext", QStringLiteral("Find &Next"), key("F3"),
+               [this](MainState &) { findAgain(Find::Direction::Next); });
+    addCommand(edit, "mnuFindPrevious", QStringLiteral("Find Pre&vious"), key("Shift+F3"),
+               [this](MainState &) { findAgain(Find::Direction::Previous); });
+
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
     addCommand(help, "mnuOnlineHelp", QStringLiteral("&OnLine Help..."), key("F1"), &onlineHelp);
@@ -255,6 +267,66 @@ void MainWindow::buildMenus()
             break;
         }
     });
+}
+
+void MainWindow::buildFindBar()
+{
+    // Under the lists, where the person keeps typing while the tree or the list shows what was found.
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("findToolBar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false);
+    findBar_ = new FindBar(bar);
+    findBar_->setObjectName(QStringLiteral("findBar"));
+    bar->addWidget(findBar_);
+    addToolBar(Qt::BottomToolBarArea, bar);
+    bar->hide();
+    connect(findBar_, &FindBar::searchEdited, this,
+            [this] { run([this](MainState &) { find(Find::Direction::Next, true); }); });
+    connect(findBar_, &FindBar::nextRequested, this,
+            [this] { run([this](MainState &) { find(Find::Direction::Next, false); }); });
+    connect(findBar_, &FindBar::closed, this, [this, bar] {
+        bar->hide();
+        (findInSelected_ ? static_cast<QWidget *>(lstSelected_) : tvListing_)->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void MainWindow::openFind()
+{
+    // Find searches the list the person was in: the Selected List when it has the focus, otherwise the tree.
+    if (!findBar_->isVisible())
+        findInSelected_ = lstSelected_->hasFocus();
+    findBar_->parentWidget()->show();
+    findBar_->open();
+}
+
+void MainWindow::findAgain(Find::Direction direction)
+{
+    if (findBar_->text().isEmpty()) {
+        openFind();
+        return;
+    }
+    find(direction, false);
+}
+
+void MainWindow::find(Find::Direction direction, bool fromCurrent)
+{
+    const QString text = findBar_->text();
+    const Find::Outcome outcome = findInSelected_ ? Find::inSelectedList(state_, text, direction, fromCurrent)
+                                                  : Find::inListing(state_, text, direction, fromCurrent);
+    switch (outcome) {
+    case Find::Outcome::Found:
+        findBar_->setStatus({});
+        break;
+    case Find::Outcome::FoundAfterWrapping:
+        findBar_->setStatus(direction == Find::Direction::Next ? QStringLiteral("Went round to the start")
+                                                               : QStringLiteral("Went round to the end"));
+        break;
+    case Find::Outcome::NotFound:
+        findBar_->setStatus(text.isEmpty() ? QString() : QStringLiteral("Not found"));
+        break;
+    }
 }
 
 void MainWindow::centreOnScreen(double dpi)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listing/Find.h"
 #include "platform/qt/NodeImages.h"
 
 #include <QMainWindow>
@@ -9,6 +10,7 @@
 
 struct MainState;
 class CaptionButton;
+class FindBar;
 class ListBoxView;
 class ListingTreeView;
 class QAction;
@@ -46,6 +48,10 @@ private:
     CaptionButton *addButton(QGroupBox *frame, const char *name, const QString &caption, int left,
                              CommandFunction command);
     void showListingName();
+    void buildFindBar();
+    void openFind();
+    void findAgain(Find::Direction direction);
+    void find(Find::Direction direction, bool fromCurrent);
 
     MainState &state_;
     double dpi_;
@@ -53,6 +59,8 @@ private:
     std::unique_ptr<QStyle> frameStyle_;
     ListingTreeView *tvListing_ = nullptr;
     ListBoxView *lstSelected_ = nullptr;
+    FindBar *findBar_ = nullptr;
+    bool findInSelected_ = false;
     QAction *mnuSave_ = nullptr;
     QAction *mnuSaveAs_ = nullptr;
     QAction *mnuRemoveList_ = nullptr;

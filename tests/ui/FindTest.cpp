@@ -1,0 +1,116 @@
+#include "support/ProgramWindow.h"
+
+#include <QLabel>
+
+#include <functional>
+
+namespace {
+QString selectedText(const Program &p)
+{
+    const Node *node = p.state.tvListing.selectedItem();
+    return node ? node->text() : QString();
+}
+
+QLineEdit *findField(Program &p)
+{
+    return p.child<QLineEdit>("findText");
+}
+
+QString status(Program &p)
+{
+    return p.child<QLabel>("findStatus")->text();
+}
+} // namespace
+
+// Find, typed and stepped through with the window's keys: each step selects the node it names, shows it with its
+// category expanded, and says in the bar when it went round or found nothing.
+TEST(FindTest, TypingReturnF3AndShiftF3FindEveryMatchInTreeOrder)
+{
+    Program p;
+    NodeCollection &tree = p.state.tvListing;
+    Node &fruit = Listing::newCategoryNode(tree, QStringLiteral("Obst"));
+    Listing::newItemNode(tree, fruit, QStringLiteral("Äpfel"));
+    Listing::newItemNode(tree, fruit, QStringLiteral("Birnen"));
+    Node &bread = Listing::newCategoryNode(tree, QStringLiteral("Brot"));
+    Listing::newItemNode(tree, bread, QStringLiteral("Roggen"));
+    Listing::newItemNode(tree, bread, QStringLiteral("APFELKUCHEN"));
+    Listing::newItemNode(tree, fruit, QStringLiteral("Pflaumen"));
+    tree.item(1).setSelected(true);
+    QApplication::processEvents();
+
+    QTest::keyClick(&p.window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(findField(p)->hasFocus());
+    const struct
+    {
+        const char *step;
+        std::function<void()> press;
+        const char *selected;
+        const char *said;
+    } steps[] = {
+        {"typing", [&] { QTest::keyClicks(findField(p), QStringLiteral("apfel")); }, "Äpfel", ""},
+        {"Return", [&] { QTest::keyClick(findField(p), Qt::Key_Return); }, "APFELKUCHEN", ""},
+        {"F3", [&] { QTest::keyClick(findField(p), Qt::Key_F3); }, "Äpfel", "Went round to the start"},
+        {"Shift+F3", [&] { QTest::keyClick(findField(p), Qt::Key_F3, Qt::ShiftModifier); }, "APFELKUCHEN",
+         "Went round to the end"},
+        {"a word that is nowhere", [&] { QTest::keyClicks(findField(p), QStringLiteral("x")); }, "APFELKUCHEN",
+         "Not found"},
+        {"typing over it",
+         [&] {
+             findField(p)->selectAll();
+             QTest::keyClicks(findField(p), QStringLiteral("PFLAU"));
+         },
+         "Pflaumen", ""},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        step.press();
+        QApplication::processEvents();
+        EXPECT_EQ(selectedText(p), QString::fromUtf8(step.selected));
+        EXPECT_EQ(status(p), QString::fromUtf8(step.said));
+        const Node *found = tree.selectedItem();
+        ASSERT_NE(found, nullptr);
+        const QModelIndex index = p.tree()->treeModel().indexOf(found);
+        EXPECT_TRUE(p.tree()->isExpanded(index.parent()));
+        EXPECT_TRUE(p.tree()->viewport()->rect().intersects(p.tree()->visualRect(index)));
+        EXPECT_EQ(p.tree()->currentIndex(), index);
+    }
+
+    // Escape leaves the found node selected, for the next command.
+    QTest::keyClick(findField(p), Qt::Key_Escape);
+    EXPECT_FALSE(findField(p)->isVisible());
+    EXPECT_TRUE(p.tree()->hasFocus());
+    p.activate();
+    QTest::keyClick(p.tree(), Qt::Key_Delete);
+    EXPECT_EQ(tree.count(), 7);
+    EXPECT_EQ(p.action("mnuUndo")->text(), QStringLiteral("&Undo Remove Selection"));
+}
+
+TEST(FindTest, FindSearchesTheSelectedListWhenItHasTheFocus)
+{
+    Program p;
+    Listing::newItemNode(p.state.tvListing, p.state.tvListing.item(1), QStringLiteral("Milch"));
+    ListBox &list = p.state.lstSelected;
+    for (const char *text : {"Brot", "Milch", "Käse", "Milchreis"})
+        list.addItem(QString::fromUtf8(text), 9999, 1);
+    list.setSelected(0, true);
+    list.setListIndex(0);
+    QApplication::processEvents();
+    p.list()->setFocus();
+
+    QTest::keyClick(&p.window, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(findField(p), QStringLiteral("kase"));
+    EXPECT_EQ(list.listIndex(), 2);
+    EXPECT_EQ(list.selectedRows(), std::vector<int>{2});
+    findField(p)->selectAll();
+    QTest::keyClicks(findField(p), QStringLiteral("milch"));
+    EXPECT_EQ(list.listIndex(), 3);
+    QTest::keyClick(findField(p), Qt::Key_Return);
+    EXPECT_EQ(list.listIndex(), 1);
+    EXPECT_EQ(status(p), QStringLiteral("Went round to the start"));
+    // The tree's own Milch was never looked at.
+    EXPECT_EQ(p.state.tvListing.selectedItem(), nullptr);
+
+    QTest::keyClick(findField(p), Qt::Key_Escape);
+    EXPECT_TRUE(p.list()->hasFocus());
+    EXPECT_EQ(list.selectedRows(), std::vector<int>{1});
+}
