@@ -8,6 +8,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 kills=${1:-210}
 
 source "$here/setup.sh" >/dev/null
+cmake --build "$BUILD_DIR" --target reliability_kill_saves >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/reliability_kill_saves" "$kills" "$work"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Sorvix needs (only those missing), then configures and builds it.
-# Sourced by run-sorvix.sh and run-tests.sh; BUILD_DIR names the build folder (default: build).
+# Installs the Debian packages Sorvix needs (only those missing), then configures the build; the script
+# that sources it builds what it needs. Sourced by run-sorvix.sh, run-tests.sh and the reliability
+# scripts; BUILD_DIR names the build folder (default: build).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -26,5 +27,6 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR"
+# Always the whole project: whichever script runs first, the other finds the folder configured as it needs.
+cmake -S "$root" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVIX_BUILD_TESTS=ON \
+    -DSORVIX_BUILD_BENCHMARKS=ON >/dev/null

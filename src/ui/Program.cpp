@@ -7,7 +7,10 @@
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 int runProgram(int argc, char **argv, const std::function<void(MainWindow &)> &beforeShow)
 {
@@ -16,6 +19,12 @@ int runProgram(int argc, char **argv, const std::function<void(MainWindow &)> &b
     QApplication::setApplicationName(QStringLiteral("Sorvix"));
     // The help window may still be open when the main window closes; the program ends all the same.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs and standard buttons speak the desktop's language; the program's texts are its
+    // own and stay as they are. Every dialog the program shows is Qt Base's, so only its catalogue loads.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
 
     QtDesktop desktop;
     MainState state(desktop);

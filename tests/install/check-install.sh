@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and builds the Debian package, then checks that both
-# hold the program with its help file beside it, the desktop entry, the icon and the metadata.
+# hold the program with its help file beside it, the desktop entry, the icon, the metadata, the
+# copyright, the changelog and the manual page.
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
@@ -17,6 +18,8 @@ entry=$prefix/share/applications/org.sorvix.Sorvix.desktop
 desktop-file-validate "$entry"
 grep -qx 'Exec=sorvix %f' "$entry"
 test -x "$prefix/lib/sorvix/sorvix-jet-reader"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$prefix/share/doc/sorvix/copyright"
+gzip -dc "$prefix/share/man/man1/sorvix.1.gz" | grep -q '^\.TH SORVIX 1 '
 # A double-click opens a listing of either format: the entry declares the type the desktop gives each.
 declared=$(sed -n 's/^MimeType=//p' "$entry")
 listing=$work/list.MDB
@@ -35,9 +38,14 @@ deb=$(ls "$work"/package/sorvix_*.deb)
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/lib/sorvix/sorvix ./usr/lib/sorvix/sorvix-jet-reader ./usr/lib/sorvix/sx.hlp ./usr/bin/sorvix \
     ./usr/share/applications/org.sorvix.Sorvix.desktop ./usr/share/metainfo/org.sorvix.Sorvix.metainfo.xml \
-    ./usr/share/icons/hicolor/32x32/apps/org.sorvix.Sorvix.png; do
+    ./usr/share/icons/hicolor/32x32/apps/org.sorvix.Sorvix.png ./usr/share/icons/hicolor/64x64/apps/org.sorvix.Sorvix.png \
+    ./usr/share/doc/sorvix/copyright ./usr/share/doc/sorvix/changelog.gz ./usr/share/man/man1/sorvix.1.gz; do
     grep -q " $file" <<<"$contents" || { echo "missing from the package: $file"; exit 1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6
 dpkg-deb -f "$deb" Depends | grep -q libmdb3
+dpkg-deb -f "$deb" Depends | grep -q libqt6printsupport6
+# The changelog's latest entry is the version packaged.
+gzip -dc "$prefix/share/doc/sorvix/changelog.gz" >"$work/changelog"
+grep -q "^sorvix ($(dpkg-deb -f "$deb" Version)) " <(head -1 "$work/changelog")
 echo "installed tree and package hold what a desktop needs"
