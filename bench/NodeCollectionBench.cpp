@@ -2,12 +2,15 @@
 // Item into a small one; Remove Selection of a category of 30,000 items, and its undo, against a
 // QStandardItemModel removing and inserting the same rows in a shown QTreeView; and a bare tree view
 // drawing the longest texts against short ones.
+#include "listing/Find.h"
 #include "listing/ListingTree.h"
 #include "platform/TextLimit.h"
 #include "platform/qt/ListingTreeView.h"
 #include "platform/qt/NodeImages.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QScrollBar>
 #include <QStandardItemModel>
 
@@ -193,6 +196,34 @@ void undoRemoveBigCategory(benchmark::State &run)
     run.counters["goal"] = 1;
 }
 BENCHMARK(undoRemoveBigCategory)->Iterations(15);
+
+// One keystroke in the find field over a full, expanded tree, for a text that no node holds, so that every node
+// is looked at, against a plain loop doing the same comparison over the same texts.
+void findKeystrokeInFullTree(benchmark::State &run)
+{
+    ExpandedWindow window(3);
+    window.trigger("mnuFind");
+    auto *field = window.window.findChild<QLineEdit *>(QStringLiteral("findText"));
+    std::vector<QString> texts;
+    for (int i = 1; i <= window.state.tvListing.count(); ++i)
+        texts.push_back(window.state.tvListing.item(i).text());
+    int matches = 0;
+    Paired::compare(
+        run,
+        [&] {
+            QTest::keyClick(field, Qt::Key_Q);
+            BenchWindow::settle();
+        },
+        [&] {
+            const QString needle = Find::folded(QStringLiteral("q"));
+            for (const QString &text : texts)
+                matches += Find::contains(text, needle) ? 1 : 0;
+        },
+        [&] { field->clear(); });
+    run.counters["goal"] = 1.5;
+    benchmark::DoNotOptimize(matches);
+}
+BENCHMARK(findKeystrokeInFullTree)->Iterations(100);
 
 // A bare tree view, for drawing alone.
 struct AttachedTree

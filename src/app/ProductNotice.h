@@ -10,6 +10,8 @@ inline const QStringList lines{
     QStringLiteral("Sorvix 32-1.0"),
     ownership,
     QStringLiteral("Sorvix keeps a master list of categories and items and prints what you pick from it."),
-    QStringLiteral("Questions, ideas and reports of faults are welcome through the project's issue tracker."),
+    // Sorvix reaches people through packages and copies of all kinds: the one place that holds for everyone is
+    // the one each person got it from.
+    QStringLiteral("Questions, ideas and reports of faults are welcome at the place you got Sorvix from."),
 };
 } // namespace ProductNotice

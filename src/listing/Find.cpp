@@ -11,19 +11,52 @@ bool isAscii(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// The node after this one in the order the tree shows them, or the first one after the last.
-const Node *nextInOrder(const NodeCollection &tree, const Node *node, bool &wrapped)
+// Walks the nodes in the order the tree shows them, from a node on, going round from the last to the first.
+// It steps along the lists of children, so that most steps touch only the next node.
+class TreeOrder
 {
-    if (!node->children().empty())
-        return node->children().front();
-    for (; node; node = node->parent()) {
-        const std::vector<Node *> &siblings = node->parent() ? node->parent()->children() : tree.roots();
-        if (static_cast<std::size_t>(node->row()) + 1 < siblings.size())
-            return siblings[static_cast<std::size_t>(node->row()) + 1];
+public:
+    TreeOrder(const NodeCollection &tree, const Node &from)
+        : roots_(tree.roots())
+    {
+        std::vector<const Node *> chain;
+        for (const Node *node = &from; node; node = node->parent())
+            chain.push_back(node);
+        for (auto node = chain.rbegin(); node != chain.rend(); ++node) {
+            const Node *parent = (*node)->parent();
+            places_.push_back({parent ? &parent->children() : &roots_, static_cast<std::size_t>((*node)->row())});
+        }
     }
-    wrapped = true;
-    return tree.roots().front();
-}
+
+    const Node *current() const { return (*places_.back().siblings)[places_.back().row]; }
+    bool wrapped() const { return wrapped_; }
+
+    void next()
+    {
+        if (const std::vector<Node *> &children = current()->children(); !children.empty()) {
+            places_.push_back({&children, 0});
+            return;
+        }
+        while (++places_.back().row == places_.back().siblings->size()) {
+            places_.pop_back();
+            if (places_.empty()) {
+                wrapped_ = true;
+                places_.push_back({&roots_, 0});
+                return;
+            }
+        }
+    }
+
+private:
+    struct Place
+    {
+        const std::vector<Node *> *siblings;
+        std::size_t row;
+    };
+    const std::vector<Node *> &roots_;
+    std::vector<Place> places_;
+    bool wrapped_ = false;
+};
 
 const Node *lastUnder(const Node *node)
 {
@@ -75,19 +108,28 @@ Outcome inListing(MainState &state, const QString &needle, Direction direction, 
     if (needle.isEmpty() || tree.count() == 0)
         return Outcome::NotFound;
     const QString sought = folded(needle);
-    bool wrapped = false;
-    auto step = [&](const Node *node) {
-        return direction == Direction::Next ? nextInOrder(tree, node, wrapped) : previousInOrder(tree, node, wrapped);
+    auto select = [&](const Node *found, bool wrapped) {
+        Node &node = tree.item(found->index());
+        node.setSelected(true);
+        node.ensureVisible();
+        return outcome(true, wrapped);
     };
     const Node *start = tree.selectedItem();
-    const Node *node = start ? (fromCurrent ? start : step(start)) : tree.roots().front();
-    for (int seen = 0; seen < tree.count(); ++seen, node = step(node)) {
-        if (contains(node->text(), sought)) {
-            Node &found = tree.item(node->index());
-            found.setSelected(true);
-            found.ensureVisible();
-            return outcome(true, wrapped);
+    if (direction == Direction::Next) {
+        TreeOrder order(tree, start ? *start : *tree.roots().front());
+        if (start && !fromCurrent)
+            order.next();
+        for (int seen = 0; seen < tree.count(); ++seen, order.next()) {
+            if (contains(order.current()->text(), sought))
+                return select(order.current(), order.wrapped());
         }
+        return Outcome::NotFound;
+    }
+    bool wrapped = false;
+    const Node *node = start ? (fromCurrent ? start : previousInOrder(tree, start, wrapped)) : tree.roots().front();
+    for (int seen = 0; seen < tree.count(); ++seen, node = previousInOrder(tree, node, wrapped)) {
+        if (contains(node->text(), sought))
+            return select(node, wrapped);
     }
     return Outcome::NotFound;
 }

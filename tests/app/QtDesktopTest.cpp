@@ -198,13 +198,17 @@ TEST_F(QtDesktopTest, HelpViewerShowsTheHelpFileInAWindowOfItsOwnAndFailsWithout
 {
     const QString helpFile = QStringLiteral(SORVIX_HELP_SOURCE);
     ASSERT_TRUE(QFile::exists(helpFile));
+    window.setGeometry(200, 150, 465, 253);
+    window.show();
     EXPECT_TRUE(desktop.helpViewer().showContents(helpFile));
     QWidget *help = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top->isVisible() && top->windowTitle() == QStringLiteral("Sorvix Help"))
             help = top;
     }
-    EXPECT_NE(help, nullptr);
+    ASSERT_NE(help, nullptr);
+    // It opens over the program, not in a corner of the screen.
+    EXPECT_LE((help->frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 4);
 
     QTemporaryDir empty;
     EXPECT_FALSE(desktop.helpViewer().showContents(empty.filePath(QStringLiteral("sx.hlp"))));

@@ -18,7 +18,6 @@ FindBar::FindBar(QWidget *parent)
     label->setBuddy(field_);
     field_->setObjectName(QStringLiteral("findText"));
     field_->setMaxLength(MaxTextLength);
-    field_->setClearButtonEnabled(true);
     status_->setObjectName(QStringLiteral("findStatus"));
     status_->setTextFormat(Qt::PlainText);
     layout->addWidget(label);

@@ -44,7 +44,7 @@ private:
     QtInputBox inputBox_{window_};
     QtFileDialog fileDialog_{window_};
     std::unique_ptr<PrintDevice> printDevice_;
-    QtHelpViewer helpViewer_;
+    QtHelpViewer helpViewer_{window_};
     QtMousePointer mousePointer_;
     LocalFiles files_;
     DbEngine engine_;

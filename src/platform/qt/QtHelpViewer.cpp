@@ -11,6 +11,8 @@ bool QtHelpViewer::showContents(const QString &helpFile)
     if (!window_) {
         window_ = std::make_unique<QTextBrowser>();
         window_->resize(640, 480);
+        if (mainWindow_)
+            window_->move(mainWindow_->frameGeometry().center() - window_->rect().center());
     }
     window_->setSource(QUrl::fromLocalFile(file.absoluteFilePath()), QTextDocument::HtmlResource);
     if (window_->document()->isEmpty())
