@@ -8,6 +8,7 @@
 #include "listing/ListingTree.h"
 #include "platform/qt/CaptionButton.h"
 #include "platform/qt/EdgeLine.h"
+#include "platform/qt/GrowingLayout.h"
 #include "platform/qt/ListBoxView.h"
 #include "platform/qt/ListingTreeView.h"
 #include "print/PrintCommands.h"
@@ -36,6 +37,8 @@ struct Place
     int left, top, width, height;
 };
 
+constexpr Place listingFramePlace = {120, 240, 3255, 3015};
+constexpr Place selectedFramePlace = {3600, 240, 3255, 3015};
 constexpr Place listPlace = {120, 240, 3015, 2055};
 constexpr Place selectedPlace = {120, 240, 3015, 2010};
 constexpr int buttonTop = 2400;
@@ -62,11 +65,13 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     setWindowTitle(QStringLiteral("Sorvix"));
     setWindowIcon(NodeImages::programIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
     buildControls(dpi_);
     buildMenus();
-    setFixedSize(sizeHint());
+    // The window opens at its designed size, which is also the least it takes; the person may enlarge it.
+    setMinimumSize(sizeHint());
+    resize(sizeHint());
 
     loadSetup(state_, QCoreApplication::applicationDirPath());
     centreOnScreen(dpi_);
@@ -85,20 +90,21 @@ CaptionButton *MainWindow::addButton(QGroupBox *frame, const char *name, const Q
 {
     auto *button = new CaptionButton(caption, frame);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(Twips::toPixels(left, buttonTop, buttonWidth, buttonHeight, dpi_));
+    // The buttons keep their size and spacing, centred under their list.
+    GrowingLayout::of(frame)->place(button, Twips::toPixels(left, buttonTop, buttonWidth, buttonHeight, dpi_),
+                                    {0.5, 0.5, 1, 1});
     connect(button, &QPushButton::clicked, this, [this, command] { run(command); });
     return button;
 }
 
 void MainWindow::buildControls(double dpi)
 {
-    auto place = [dpi](QWidget *widget, const Place &at) {
-        widget->setGeometry(Twips::toPixels(at.left, at.top, at.width, at.height, dpi));
-    };
+    auto pixels = [dpi](const Place &at) { return Twips::toPixels(at.left, at.top, at.width, at.height, dpi); };
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(Twips::toPixels(windowWidth, dpi), Twips::toPixels(windowHeight, dpi));
+    auto *clientLayout =
+        new GrowingLayout(client, QSize(Twips::toPixels(windowWidth, dpi), Twips::toPixels(windowHeight, dpi)));
     QFont font = client->font();
     font.setPointSize(8);
     client->setFont(font);
@@ -110,28 +116,36 @@ void MainWindow::buildControls(double dpi)
     for (int i = 0; i < 2; ++i) {
         auto *line = new EdgeLine(lineColours[i], client);
         line->setObjectName(QStringLiteral("Line1_%1").arg(i));
-        line->setGeometry(0, Twips::toPixels(lineTops[i], dpi), Twips::toPixels(7080, dpi), 1);
+        clientLayout->place(line, QRect(0, Twips::toPixels(lineTops[i], dpi), Twips::toPixels(7080, dpi), 1),
+                            {0, 1, 0, 0});
     }
 
-    auto addFrame = [&](const char *name, const QString &caption, const Place &at) {
+    // The two frames share any extra width equally and take all the extra height.
+    auto addFrame = [&](const char *name, const QString &caption, const Place &at, double leftShare,
+                        double rightShare) {
         auto *frame = new QGroupBox(caption, client);
         frame->setObjectName(QString::fromLatin1(name));
         frame->setAccessibleName(caption);
-        place(frame, at);
         if (frameStyle_)
             frame->setStyle(frameStyle_.get());
+        clientLayout->place(frame, pixels(at), {leftShare, rightShare, 0, 1});
+        new GrowingLayout(frame, pixels(at).size());
         return frame;
+    };
+    // The lists take all the extra room in their frames.
+    auto placeList = [&](QWidget *list, const Place &at) {
+        GrowingLayout::of(list->parentWidget())->place(list, pixels(at), GrowingLayout::fill);
     };
 
     const QString listingCaption = QStringLiteral("Category Listing");
-    QGroupBox *listingFrame = addFrame("Frame1_0", listingCaption, {120, 240, 3255, 3015});
+    QGroupBox *listingFrame = addFrame("Frame1_0", listingCaption, listingFramePlace, 0, 0.5);
 
     tvListing_ = new ListingTreeView(state_.tvListing, imgTree_, listingFrame);
     tvListing_->setObjectName(QStringLiteral("tvListing"));
     tvListing_->setAccessibleName(listingCaption);
     tvListing_->setIconSize(QSize(Twips::toPixels(pictureSize, dpi), Twips::toPixels(pictureSize, dpi)));
     tvListing_->treeModel().setLeafImage(Listing::imageLeaf);
-    place(tvListing_, listPlace);
+    placeList(tvListing_, listPlace);
     connect(tvListing_, &ListingTreeView::nodeDoubleClicked, this, [this] { run(&addPickedItem); });
     connect(&tvListing_->treeModel(), &TreeModel::labelEdited, this, [this] { nodeTextEdited(state_); });
     connect(new QShortcut(QKeySequence::Delete, tvListing_, nullptr, nullptr, Qt::WidgetShortcut),
@@ -143,12 +157,12 @@ void MainWindow::buildControls(double dpi)
     addButton(listingFrame, "cmdListing_2", QStringLiteral("Remove &Selection"), buttonLefts[2], &removeSelection);
 
     const QString selectedCaption = QStringLiteral("Selected List");
-    QGroupBox *selectedFrame = addFrame("Frame1_1", selectedCaption, {3600, 240, 3255, 3015});
+    QGroupBox *selectedFrame = addFrame("Frame1_1", selectedCaption, selectedFramePlace, 0.5, 1);
 
     lstSelected_ = new ListBoxView(state_.lstSelected, selectedFrame);
     lstSelected_->setObjectName(QStringLiteral("lstSelected"));
     lstSelected_->setAccessibleName(selectedCaption);
-    place(lstSelected_, selectedPlace);
+    placeList(lstSelected_, selectedPlace);
     connect(new QShortcut(QKeySequence::Delete, lstSelected_, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this] { run(&removeSelected); });
 
