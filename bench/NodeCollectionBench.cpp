@@ -1,7 +1,7 @@
 // The listing tree in the shown window, everything expanded: Add Item into a full tree against Add
 // Item into a small one, and Remove Selection of a category of 30,000 items against a
-// QStandardItemModel removing the same row from a shown QTreeView; and a bare tree view drawing
-// the longest texts against short ones.
+// QStandardItemModel removing the same row from a shown QTreeView; '*' on a full listing against the
+// same QTreeView expanding everything; and a bare tree view drawing the longest texts against short ones.
 #include "listing/ListingTree.h"
 #include "platform/TextLimit.h"
 #include "platform/qt/ListingTreeView.h"
@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTest>
 
 #include "BenchWindow.h"
 #include "Paired.h"
@@ -148,6 +149,68 @@ void removeBigCategory(benchmark::State &run)
     run.counters["goal"] = 1;
 }
 BENCHMARK(removeBigCategory)->Iterations(15);
+
+// The same tree as standard items, node by node.
+void copyAsStandardItems(QStandardItemModel &model, const NodeCollection &tree)
+{
+    std::vector<QStandardItem *> items(static_cast<std::size_t>(tree.count()) + 1);
+    for (int i = 1; i <= tree.count(); ++i) {
+        const Node &node = tree.item(i);
+        auto *item = new QStandardItem(node.text());
+        items[static_cast<std::size_t>(i)] = item;
+        if (node.parent())
+            items[static_cast<std::size_t>(node.parent()->index())]->appendRow(item);
+        else
+            model.appendRow(item);
+    }
+}
+
+// '*' on the top-level node of a full listing whose categories are folded, as the person expands everything.
+void expandFullListing(benchmark::State &run)
+{
+    BenchWindow window;
+    NodeCollection &tree = window.state.tvListing;
+    ListingTreeView &view = window.tree();
+    // A listing built afresh shows the top-level node expanded and every category folded.
+    const auto refill = [&] {
+        tree.replaceAll([&] { fill(tree, NodeCollection::MaxCount); });
+        tree.item(2).ensureVisible();
+        tree.item(1).setSelected(true);
+        BenchWindow::settle();
+    };
+    refill();
+
+    QStandardItemModel model;
+    copyAsStandardItems(model, tree);
+    QTreeView floor(view.parentWidget());
+    floor.setGeometry(view.geometry());
+    floor.setHeaderHidden(true);
+    floor.setUniformRowHeights(true);
+    floor.setModel(&model);
+    floor.expand(model.index(0, 0));
+    floor.show();
+    BenchWindow::settle();
+
+    Paired::compare(
+        run,
+        [&] {
+            QTest::keyClick(&view, Qt::Key_Asterisk);
+            BenchWindow::settle();
+        },
+        [&] {
+            floor.expandAll();
+            BenchWindow::settle();
+        },
+        [&] {
+            if (!view.isExpanded(view.treeModel().indexOf(tree.item(tree.count()).parent())))
+                run.SkipWithError("'*' did not expand the categories");
+            refill();
+            floor.collapseAll();
+            floor.expand(model.index(0, 0));
+            BenchWindow::settle();
+        });
+}
+BENCHMARK(expandFullListing)->Iterations(15);
 
 // A bare tree view, for drawing alone.
 struct AttachedTree

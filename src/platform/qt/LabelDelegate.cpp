@@ -2,7 +2,9 @@
 
 #include "platform/TextLimit.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QtMath>
 
 QWidget *LabelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const
@@ -11,4 +13,15 @@ QWidget *LabelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         line->setMaxLength(MaxTextLength);
     return editor;
+}
+
+int LabelDelegate::widthBesideText(const QStyleOptionViewItem &viewOption, const QModelIndex &index) const
+{
+    QStyleOptionViewItem option = viewOption;
+    initStyleOption(&option, index);
+    // One letter has no neighbour to kern with, so its drawn width is its advance.
+    option.text = QStringLiteral("x");
+    const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    const int withLetter = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), option.widget).width();
+    return withLetter - qCeil(QFontMetricsF(option.font).horizontalAdvance(option.text));
 }

@@ -11,4 +11,6 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // What the index's row takes beside its label's text (picture, margins), as sizeHint() measures it.
+    int widthBesideText(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 };
