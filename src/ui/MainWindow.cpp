@@ -86,10 +86,11 @@ void MainWindow::run(const CommandFunction &command)
 }
 
 CaptionButton *MainWindow::addButton(QGroupBox *frame, const char *name, const QString &caption, int left,
-                                     CommandFunction command)
+                                     const QString &toolTip, CommandFunction command)
 {
     auto *button = new CaptionButton(caption, frame);
     button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(toolTip);
     // The buttons keep their size and spacing, centred under their list.
     GrowingLayout::of(frame)->place(button, Twips::toPixels(left, buttonTop, buttonWidth, buttonHeight, dpi_),
                                     {0.5, 0.5, 1, 1});
@@ -143,6 +144,10 @@ void MainWindow::buildControls(double dpi)
     tvListing_ = new ListingTreeView(state_.tvListing, imgTree_, listingFrame);
     tvListing_->setObjectName(QStringLiteral("tvListing"));
     tvListing_->setAccessibleName(listingCaption);
+    tvListing_->setToolTip(QStringLiteral(
+        "The listing: categories and their items. Click the selected node again or press F2 to edit its text; "
+        "double-click an item or press Return to put it on the Selected List; * expands everything under the "
+        "selected node; Delete removes the selected node."));
     tvListing_->setIconSize(QSize(Twips::toPixels(pictureSize, dpi), Twips::toPixels(pictureSize, dpi)));
     tvListing_->treeModel().setLeafImage(Listing::imageLeaf);
     placeList(tvListing_, listPlace);
@@ -152,9 +157,15 @@ void MainWindow::buildControls(double dpi)
             &QShortcut::activated, this, [this] { run(&removeSelection); });
 
     // The buttons keep the numbers of the original's button arrays in their names.
-    addButton(listingFrame, "cmdListing_0", QStringLiteral("    Add &Category"), buttonLefts[0], &addCategory);
-    addButton(listingFrame, "cmdListing_1", QStringLiteral("    Add           &Item     "), buttonLefts[1], &addItem);
-    addButton(listingFrame, "cmdListing_2", QStringLiteral("Remove &Selection"), buttonLefts[2], &removeSelection);
+    addButton(listingFrame, "cmdListing_0", QStringLiteral("    Add &Category"), buttonLefts[0],
+              QStringLiteral("Adds a category at the end of the listing (Alt+C)"), &addCategory);
+    addButton(listingFrame, "cmdListing_1", QStringLiteral("    Add           &Item     "), buttonLefts[1],
+              QStringLiteral("Adds an item under the selected category, or beside the selected item (Alt+I)"),
+              &addItem);
+    addButton(listingFrame, "cmdListing_2", QStringLiteral("Remove &Selection"), buttonLefts[2],
+              QStringLiteral("Removes the selected category or item, with everything under it (Alt+S, or Delete "
+                             "in the listing)"),
+              &removeSelection);
 
     const QString selectedCaption = QStringLiteral("Selected List");
     QGroupBox *selectedFrame = addFrame("Frame1_1", selectedCaption, selectedFramePlace, 0.5, 1);
@@ -162,13 +173,19 @@ void MainWindow::buildControls(double dpi)
     lstSelected_ = new ListBoxView(state_.lstSelected, selectedFrame);
     lstSelected_->setObjectName(QStringLiteral("lstSelected"));
     lstSelected_->setAccessibleName(selectedCaption);
+    lstSelected_->setToolTip(QStringLiteral("The items to print, grouped by category. Shift+click and Ctrl+click "
+                                            "pick several entries; Delete removes the picked entries."));
     placeList(lstSelected_, selectedPlace);
     connect(new QShortcut(QKeySequence::Delete, lstSelected_, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this] { run(&removeSelected); });
 
-    addButton(selectedFrame, "cmdSelected_2", QStringLiteral("    Add           &Misc    "), buttonLefts[0], &addMisc);
-    addButton(selectedFrame, "cmdSelected_0", QStringLiteral("Remove &All Items"), buttonLefts[1], &removeAllItems);
-    addButton(selectedFrame, "cmdSelected_1", QStringLiteral("&Remove Selected"), buttonLefts[2], &removeSelected);
+    addButton(selectedFrame, "cmdSelected_2", QStringLiteral("    Add           &Misc    "), buttonLefts[0],
+              QStringLiteral("Adds an item you type to the Selected List (Alt+M)"), &addMisc);
+    addButton(selectedFrame, "cmdSelected_0", QStringLiteral("Remove &All Items"), buttonLefts[1],
+              QStringLiteral("Empties the Selected List (Alt+A)"), &removeAllItems);
+    addButton(selectedFrame, "cmdSelected_1", QStringLiteral("&Remove Selected"), buttonLefts[2],
+              QStringLiteral("Removes the picked entries from the Selected List (Alt+R, or Delete in the list)"),
+              &removeSelected);
 }
 
 QAction *MainWindow::addCommand(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,

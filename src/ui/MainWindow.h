@@ -41,7 +41,7 @@ private:
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
                         CommandFunction command);
     CaptionButton *addButton(QGroupBox *frame, const char *name, const QString &caption, int left,
-                             CommandFunction command);
+                             const QString &toolTip, CommandFunction command);
     // Every command starts from the listing as the person sees it: an open in-place edit is part of it.
     void run(const CommandFunction &command);
 

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,9 @@ TEST_F(MainWindowTest, EveryButtonAnswersItsAccessKey)
         {"cmdSelected_0", Qt::Key_A}, {"cmdSelected_1", Qt::Key_R}, {"cmdSelected_2", Qt::Key_M},
     };
     for (const auto &[name, key] : keys) {
+        // Its tooltip names the key that presses it.
+        EXPECT_TRUE(button(name)->toolTip().contains(QKeySequence(Qt::AltModifier | key).toString()))
+            << name << ": " << button(name)->toolTip().toStdString();
         QSignalSpy clicked(button(name), &QAbstractButton::clicked);
         QTest::keyClick(&window, key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 2000)) << name;
@@ -251,6 +255,28 @@ TEST_F(MainWindowTest, EveryButtonAnswersItsAccessKey)
     ASSERT_EQ(state.tvListing.count(), 3);
     EXPECT_EQ(state.tvListing.item(2).image(), QStringLiteral("closed"));
     EXPECT_EQ(state.tvListing.item(3).parent(), &state.tvListing.item(1));
+}
+
+TEST_F(MainWindowTest, TheListsTooltipsSayWhatTheirKeysDo)
+{
+    const std::pair<const char *, QStringList> keys[] = {
+        {"tvListing", {"F2", "Return", "*", "Delete"}},
+        {"lstSelected", {"Shift+click", "Ctrl+click", "Delete"}},
+    };
+    for (const auto &[name, named] : keys) {
+        const QString tip = child<QWidget>(name)->toolTip();
+        for (const QString &key : named)
+            EXPECT_TRUE(tip.contains(key)) << name << " names " << key.toStdString() << ": " << tip.toStdString();
+    }
+
+    // The tooltip shows where the person rests the pointer.
+    showActive();
+    auto *list = child<QWidget>("lstSelected");
+    const QPoint inside = list->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, inside, list->mapToGlobal(inside));
+    QApplication::sendEvent(list, &hover);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == list->toolTip(); }, 2000));
+    QToolTip::hideText();
 }
 
 TEST_F(MainWindowTest, ASecondClickOnTheSelectedNodeEditsItAndADoubleClickDoesNot)
