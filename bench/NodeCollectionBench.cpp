@@ -108,6 +108,19 @@ void fillStandard(QStandardItemModel &model, const NodeCollection &tree)
     }
 }
 
+// What a Qt developer would show the standard items in, where the listing's view stands.
+struct FloorView : QTreeView
+{
+    FloorView(const QTreeView &view, QStandardItemModel &model)
+        : QTreeView(view.parentWidget())
+    {
+        setGeometry(view.geometry());
+        setHeaderHidden(true);
+        setUniformRowHeights(true);
+        setModel(&model);
+    }
+};
+
 void removeBigCategory(benchmark::State &run)
 {
     BenchWindow window;
@@ -123,11 +136,7 @@ void removeBigCategory(benchmark::State &run)
     ListingTreeView &view = window.tree();
     QStandardItemModel model;
     fillStandard(model, tree);
-    QTreeView floor(view.parentWidget());
-    floor.setGeometry(view.geometry());
-    floor.setHeaderHidden(true);
-    floor.setUniformRowHeights(true);
-    floor.setModel(&model);
+    FloorView floor(view, model);
     floor.expandAll();
     floor.show();
     BenchWindow::settle();
@@ -182,11 +191,7 @@ void expandFullListing(benchmark::State &run)
 
     QStandardItemModel model;
     copyAsStandardItems(model, tree);
-    QTreeView floor(view.parentWidget());
-    floor.setGeometry(view.geometry());
-    floor.setHeaderHidden(true);
-    floor.setUniformRowHeights(true);
-    floor.setModel(&model);
+    FloorView floor(view, model);
     floor.expand(model.index(0, 0));
     floor.show();
     BenchWindow::settle();

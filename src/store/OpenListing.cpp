@@ -6,6 +6,7 @@
 #include "platform/NumberedError.h"
 #include "store/ListingDialogs.h"
 #include "store/ListingFile.h"
+#include "store/RecentListings.h"
 
 #include <new>
 
@@ -65,4 +66,5 @@ void openListingFile(MainState &state, const QString &chosen)
     state.commands.apply(CommandEvent::OpenCompleted);
     state.bSaved = true;
     state.tvListing.item(1).ensureVisible();
+    RecentListings::remember(chosen);
 }

@@ -14,11 +14,14 @@
 #include "print/PrintCommands.h"
 #include "selected/SelectedList.h"
 #include "store/OpenListing.h"
+#include "store/OpenRecent.h"
+#include "store/RecentListings.h"
 #include "store/RemoveListing.h"
 #include "store/SaveListing.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QScreen>
@@ -208,6 +211,10 @@ void MainWindow::buildMenus()
     file->setObjectName(QStringLiteral("mnuFile"));
     addCommand(file, "mnuNewList", QStringLiteral("&New Listing"), key("Ctrl+N"), &newListing);
     addCommand(file, "mnuOpenList", QStringLiteral("&Open Listing..."), key("Ctrl+O"), &openListing);
+    QMenu *recent = file->addMenu(QStringLiteral("Open &Recent"));
+    recent->setObjectName(QStringLiteral("mnuOpenRecent"));
+    // The list lives in the settings, which another Sorvix may have changed: it is read each time it shows.
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { showRecentListings(recent); });
     separator(file, "mnuSep1");
     mnuSave_ = addCommand(file, "mnuSave", QStringLiteral("&Save"), key("Ctrl+S"), &saveListing);
     mnuSaveAs_ = addCommand(file, "mnuSaveAs", QStringLiteral("Save &As..."), key("Ctrl+Shift+S"), &saveListingAs);
@@ -247,6 +254,24 @@ void MainWindow::buildMenus()
             break;
         }
     });
+}
+
+void MainWindow::showRecentListings(QMenu *recent)
+{
+    recent->clear();
+    const QStringList paths = RecentListings::paths();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString path = paths[i];
+        QString caption = QDir::toNativeSeparators(path);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *entry = recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(caption), this, [this, path] {
+            run([path](MainState &state) { openRecentListing(state, path); });
+        });
+        entry->setObjectName(QStringLiteral("mnuRecent_%1").arg(i));
+    }
+    recent->addSeparator();
+    QAction *clear = addCommand(recent, "mnuClearRecent", QStringLiteral("&Clear Recent"), {}, &clearRecentListings);
+    clear->setEnabled(!paths.isEmpty());
 }
 
 void MainWindow::centreOnScreen(double dpi)

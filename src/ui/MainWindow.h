@@ -13,6 +13,7 @@ class ListBoxView;
 class ListingTreeView;
 class QAction;
 class QGroupBox;
+class QMenu;
 class QStyle;
 
 // The one window of the program: shows a MainState and sends each menu item, button and key to its command.
@@ -38,6 +39,8 @@ private:
     void buildControls(double dpi);
     void buildMenus();
     void centreOnScreen(double dpi);
+    // Fills File > Open Recent from the list as it stands.
+    void showRecentListings(QMenu *recent);
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
                         CommandFunction command);
     CaptionButton *addButton(QGroupBox *frame, const char *name, const QString &caption, int left,

@@ -88,6 +88,7 @@ TEST_F(MainWindowTest, MenusComeInOrderWithTheirStartStates)
         {"mnuFile", "&File", true},
         {"mnuNewList", "&New Listing", true},
         {"mnuOpenList", "&Open Listing...", true},
+        {"mnuOpenRecent", "Open &Recent", true},
         {"mnuSep1", "-", true},
         {"mnuSave", "&Save", false},
         {"mnuSaveAs", "Save &As...", false},
@@ -109,7 +110,8 @@ TEST_F(MainWindowTest, MenusComeInOrderWithTheirStartStates)
         shown.push_back({top->menu()->objectName(), top->text(), top->isEnabled()});
         for (QAction *action : top->menu()->actions()) {
             const QString caption = action->isSeparator() ? QStringLiteral("-") : action->text();
-            shown.push_back({action->objectName(), caption, action->isEnabled()});
+            const QString name = action->menu() ? action->menu()->objectName() : action->objectName();
+            shown.push_back({name, caption, action->isEnabled()});
         }
     }
     EXPECT_EQ(shown, expected);
