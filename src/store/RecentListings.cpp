@@ -56,6 +56,10 @@ void remember(const QString &path)
     if (!acceptable(absolute))
         return;
     QStringList kept = paths();
+    // Writing the settings syncs a lock file and the new file to disk, some 15 ms: a listing opened or saved again
+    // while it heads the list leaves them be.
+    if (!kept.isEmpty() && kept.first() == absolute)
+        return;
     kept.removeAll(absolute);
     kept.prepend(absolute);
     write(kept.mid(0, maxCount));
