@@ -323,4 +323,17 @@ TEST_F(MainWindowViewsTest, TheTreesColumnFitsTheWidestShownLabelThroughOpenExpa
     child<CaptionButton>("cmdListing_2")->click();
     checkColumn("Remove Selection");
     EXPECT_LT(tree()->columnWidth(0), before);
+
+    before = tree()->columnWidth(0);
+    Node &sunscreen = node(items[1].second);
+    sunscreen.setSelected(true);
+    QTest::keyClick(tree(), Qt::Key_F2);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (editor = tree()->viewport()->findChild<QLineEdit *>()) != nullptr; }, 3000));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Sunscreen"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sunscreen.text() == QStringLiteral("Sunscreen"); }, 2000));
+    checkColumn("an edit that shortens the widest label");
+    EXPECT_LT(tree()->columnWidth(0), before);
 }

@@ -37,6 +37,7 @@ std::int32_t sixtyFourths(qreal pixels)
 LabelWidths::LabelWidths(const QFont &font)
     : metrics_(font)
     , advances_(letterCount, unknownAdvance)
+    , kernings_(letterCount)
 {}
 
 std::int32_t LabelWidths::advance(int letter)
@@ -49,9 +50,11 @@ std::int32_t LabelWidths::advance(int letter)
 
 std::int32_t LabelWidths::kerning(int first, int second)
 {
-    if (kernings_.empty())
-        kernings_.assign(letterCount * letterCount, unknownKerning);
-    std::int16_t &known = kernings_[static_cast<std::size_t>(first * letterCount + second)];
+    // A row of the table for each first letter that has come, so that a few letters take little room.
+    std::vector<std::int16_t> &row = kernings_[static_cast<std::size_t>(first)];
+    if (row.empty())
+        row.assign(letterCount, unknownKerning);
+    std::int16_t &known = row[static_cast<std::size_t>(second)];
     if (known == unknownKerning) {
         const QChar letters[] = {charOf(first), charOf(second)};
         const QString pair(letters, 2);

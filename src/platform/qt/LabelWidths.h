@@ -26,5 +26,5 @@ private:
 
     QFontMetricsF metrics_;
     std::vector<std::int32_t> advances_;
-    std::vector<std::int16_t> kernings_;
+    std::vector<std::vector<std::int16_t>> kernings_;
 };

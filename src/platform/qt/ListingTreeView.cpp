@@ -56,7 +56,10 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     connect(model_, &TreeModel::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListingTreeView::takeSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &ListingTreeView::restoreExpanded);
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, &ListingTreeView::fitColumn);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!widest_.node)
+            fitColumn();
+    });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
         if (refolding_)
             return;
@@ -67,7 +70,9 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
         if (refolding_)
             return;
         model_->setExpanded(index, false);
-        fitColumn();
+        const Node &node = *model_->nodeAt(index);
+        if (widest_.node != &node && holdsWidest(node))
+            fitColumn();
     });
 }
 
@@ -128,12 +133,23 @@ void ListingTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex 
     QTreeView::dataChanged(topLeft, bottomRight, roles);
     if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
         return;
-    // A label that grew widens the column; one that shrank may have been the widest.
-    const int before = columnWidth_;
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        widenFor(*model_->nodeAt(model_->index(row, 0, topLeft.parent())));
-    if (columnWidth_ == before)
-        fitColumn();
+    // A label that grew widens the column; the widest one may have shrunk.
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const Node &node = *model_->nodeAt(model_->index(row, 0, topLeft.parent()));
+        if (&node == widest_.node)
+            fitColumn();
+        else
+            widenFor(node);
+    }
+}
+
+void ListingTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    for (int row = start; row <= end; ++row) {
+        if (holdsWidest(*model_->nodeAt(model_->index(row, 0, parent))))
+            widest_ = {};
+    }
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void ListingTreeView::changeEvent(QEvent *event)
@@ -153,36 +169,49 @@ void ListingTreeView::widenFor(const Node &node)
         if (!ancestor->isExpanded())
             return;
     }
-    int widest = columnWidth_;
+    Widest widest = widest_;
     widenRows(node, depth, widest);
-    if (widest != columnWidth_) {
-        columnWidth_ = widest;
-        header()->resizeSection(0, widest);
-    }
+    showColumnWidth(widest);
 }
 
 void ListingTreeView::fitColumn()
 {
-    int widest = 0;
+    Widest widest;
     for (const Node *root : nodes_.roots())
         widenRows(*root, 0, widest);
-    columnWidth_ = widest;
-    if (header()->sectionSize(0) != widest)
-        header()->resizeSection(0, widest);
+    showColumnWidth(widest);
 }
 
-void ListingTreeView::widenRows(const Node &from, int depth, int &widest)
+void ListingTreeView::showColumnWidth(const Widest &widest)
+{
+    widest_ = widest;
+    if (header()->sectionSize(0) != widest.width)
+        header()->resizeSection(0, widest.width);
+}
+
+void ListingTreeView::widenRows(const Node &from, int depth, Widest &widest)
 {
     std::vector<std::pair<const Node *, int>> pending{{&from, depth}};
     while (!pending.empty()) {
         const auto [node, level] = pending.back();
         pending.pop_back();
-        widest = std::max(widest, rowWidth(*node, level));
+        const int width = rowWidth(*node, level);
+        if (!widest.node || width > widest.width)
+            widest = {width, node};
         if (node->isExpanded()) {
             for (const Node *child : node->children())
                 pending.emplace_back(child, level + 1);
         }
     }
+}
+
+bool ListingTreeView::holdsWidest(const Node &node) const
+{
+    for (const Node *row = widest_.node; row; row = row->parent()) {
+        if (row == &node)
+            return true;
+    }
+    return false;
 }
 
 int ListingTreeView::rowWidth(const Node &node, int depth)
