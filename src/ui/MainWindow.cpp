@@ -264,9 +264,9 @@ void MainWindow::showRecentListings(QMenu *recent)
         const QString path = paths[i];
         QString caption = QDir::toNativeSeparators(path);
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction *entry = recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(caption), this, [this, path] {
-            run([path](MainState &state) { openRecentListing(state, path); });
-        });
+        QAction *entry =
+            recent->addAction(QStringLiteral("&%1 %2").arg(QString::number(i + 1), caption), this,
+                              [this, path] { run([path](MainState &state) { openRecentListing(state, path); }); });
         entry->setObjectName(QStringLiteral("mnuRecent_%1").arg(i));
     }
     recent->addSeparator();
