@@ -241,8 +241,9 @@ TEST_F(MainWindowViewsTest, TheTreesColumnFitsTheWidestShownLabelThroughOpenExpa
         Listing::newCategoryNode(written, text);
     const std::pair<int, QString> items[] = {
         {2, "Toothpaste"},
-        {2, "Sunscreen, factor fifty, the one in the blue bottle that the whole family uses at the sea"},
-        {3, QString::fromUtf8("日本語のラベル and Äpfel")},
+        {2, "Sunscreen, factor fifty, the one in the blue bottle that the whole family uses at the resort"},
+        {3, QString::fromUtf8("日本語のラベル and Äpfel, e\u0301te\u0301")},
+        {3, QString::fromUtf8("Яблоки, груши и Ελληνικά: Łódź, Ærø, «Tôt»")},
         {4, QString(300, QLatin1Char('W'))},
     };
     // Enough short rows that the long ones are out of view once everything is expanded.

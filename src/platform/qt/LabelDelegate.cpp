@@ -1,6 +1,7 @@
 #include "platform/qt/LabelDelegate.h"
 
 #include "platform/TextLimit.h"
+#include "platform/qt/LabelWidths.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,9 +20,8 @@ int LabelDelegate::widthBesideText(const QStyleOptionViewItem &viewOption, const
 {
     QStyleOptionViewItem option = viewOption;
     initStyleOption(&option, index);
-    // One letter has no neighbour to kern with, so its drawn width is its advance.
     option.text = QStringLiteral("x");
     const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
     const int withLetter = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), option.widget).width();
-    return withLetter - qCeil(QFontMetricsF(option.font).horizontalAdvance(option.text));
+    return withLetter - qCeil(LabelWidths::drawnWidth(option.text, option.font));
 }

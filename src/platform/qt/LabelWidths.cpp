@@ -1,26 +1,30 @@
 #include "platform/qt/LabelWidths.h"
 
 #include <QString>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-constexpr int letterCount = 256;
+// Latin, Greek and Cyrillic: letters that are drawn one beside the other, with no shaping but kerning.
+constexpr int letterCount = 0x530;
 constexpr std::int32_t unknownAdvance = std::numeric_limits<std::int32_t>::min();
 constexpr std::int16_t unknownKerning = std::numeric_limits<std::int16_t>::min();
 // DEL never shows, so its place holds the ellipsis that ends a label the tree cuts.
 constexpr int ellipsisLetter = 0x7f;
 
 // The letter's place in the tables, or -1 for a letter they do not hold: controls, the soft hyphen,
-// and everything beyond Latin-1 but the ellipsis.
+// marks that combine with the letter before them, and everything beyond Cyrillic but the ellipsis.
 int letterOf(QChar c)
 {
     const char16_t u = c.unicode();
-    if ((u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u <= 0xff && u != 0xad))
-        return u;
-    return u == 0x2026 ? ellipsisLetter : -1;
+    if (u == 0x2026)
+        return ellipsisLetter;
+    if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || u >= letterCount || c.isMark())
+        return -1;
+    return u;
 }
 
 QChar charOf(int letter)
@@ -35,8 +39,10 @@ std::int32_t sixtyFourths(qreal pixels)
 } // namespace
 
 LabelWidths::LabelWidths(const QFont &font)
-    : metrics_(font)
+    : font_(font)
+    , metrics_(font)
     , advances_(letterCount, unknownAdvance)
+    , overhangs_(letterCount, unknownAdvance)
     , kernings_(letterCount)
 {}
 
@@ -48,12 +54,33 @@ std::int32_t LabelWidths::advance(int letter)
     return known;
 }
 
+std::int32_t LabelWidths::overhang(int letter)
+{
+    // Layout widens a line by as much as its last letter's ink reaches past its advance.
+    std::int32_t &known = overhangs_[static_cast<std::size_t>(letter)];
+    if (known == unknownAdvance)
+        known = sixtyFourths(drawnWidth(QString(charOf(letter)), font_)) - advance(letter);
+    return known;
+}
+
+qreal LabelWidths::drawnWidth(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(std::numeric_limits<qreal>::max() / 4);
+    layout.endLayout();
+    return line.naturalTextWidth();
+}
+
 std::int32_t LabelWidths::kerning(int first, int second)
 {
     // A row of the table for each first letter that has come, so that a few letters take little room.
-    std::vector<std::int16_t> &row = kernings_[static_cast<std::size_t>(first)];
-    if (row.empty())
-        row.assign(letterCount, unknownKerning);
+    std::unique_ptr<std::int16_t[]> &row = kernings_[static_cast<std::size_t>(first)];
+    if (!row) {
+        row = std::make_unique<std::int16_t[]>(letterCount);
+        std::fill_n(row.get(), letterCount, unknownKerning);
+    }
     std::int16_t &known = row[static_cast<std::size_t>(second)];
     if (known == unknownKerning) {
         const QChar letters[] = {charOf(first), charOf(second)};
@@ -77,5 +104,7 @@ std::optional<qreal> LabelWidths::width(QStringView text)
             total += kerning(previous, letter);
         previous = letter;
     }
+    if (previous >= 0)
+        total += overhang(previous);
     return static_cast<qreal>(total) / 64;
 }
