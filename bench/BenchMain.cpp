@@ -1,5 +1,7 @@
 // The benchmarks draw with Qt, so they run inside a QApplication, offscreen unless told otherwise.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,9 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The listings the benchmarks open and save stay off the person's recent list.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     if (runOwnMode(argc, argv))
         return 0;
     benchmark::Initialize(&argc, argv);

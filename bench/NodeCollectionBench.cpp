@@ -1,6 +1,7 @@
 // The listing tree in the shown window, everything expanded: Add Item into a full tree against Add
 // Item into a small one; Remove Selection of a category of 30,000 items, and its undo, against a
-// QStandardItemModel removing and inserting the same rows in a shown QTreeView; and a bare tree view
+// QStandardItemModel removing and inserting the same rows in a shown QTreeView; '*' on a full listing against
+// the same QTreeView expanding everything; a keystroke of Find against a plain loop; and a bare tree view
 // drawing the longest texts against short ones.
 #include "listing/Find.h"
 #include "listing/ListingTree.h"
@@ -10,9 +11,9 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QTest>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTest>
 
 #include "BenchWindow.h"
 #include "Paired.h"
@@ -110,6 +111,19 @@ void fillStandard(QStandardItemModel &model, const NodeCollection &tree)
     }
 }
 
+// What a Qt developer would show the standard items in, where the listing's view stands.
+struct FloorView : QTreeView
+{
+    FloorView(const QTreeView &view, QStandardItemModel &model)
+        : QTreeView(view.parentWidget())
+    {
+        setGeometry(view.geometry());
+        setHeaderHidden(true);
+        setUniformRowHeights(true);
+        setModel(&model);
+    }
+};
+
 void removeBigCategory(benchmark::State &run)
 {
     BenchWindow window;
@@ -125,11 +139,7 @@ void removeBigCategory(benchmark::State &run)
     ListingTreeView &view = window.tree();
     QStandardItemModel model;
     fillStandard(model, tree);
-    QTreeView floor(view.parentWidget());
-    floor.setGeometry(view.geometry());
-    floor.setHeaderHidden(true);
-    floor.setUniformRowHeights(true);
-    floor.setModel(&model);
+    FloorView floor(view, model);
     floor.expandAll();
     floor.show();
     BenchWindow::settle();
@@ -201,7 +211,7 @@ BENCHMARK(undoRemoveBigCategory)->Iterations(15);
 // is looked at, against a plain loop doing the same comparison over the same texts.
 void findKeystrokeInFullTree(benchmark::State &run)
 {
-    ExpandedWindow window(3);
+    ExpandedWindow window(NodeCollection::MaxCount);
     window.trigger("mnuFind");
     auto *field = window.window.findChild<QLineEdit *>(QStringLiteral("findText"));
     std::vector<QString> texts;
@@ -224,6 +234,66 @@ void findKeystrokeInFullTree(benchmark::State &run)
     benchmark::DoNotOptimize(matches);
 }
 BENCHMARK(findKeystrokeInFullTree)->Iterations(100);
+
+// The same tree as standard items, node by node.
+void copyAsStandardItems(QStandardItemModel &model, const NodeCollection &tree)
+{
+    std::vector<QStandardItem *> items(static_cast<std::size_t>(tree.count()) + 1);
+    for (int i = 1; i <= tree.count(); ++i) {
+        const Node &node = tree.item(i);
+        auto *item = new QStandardItem(node.text());
+        items[static_cast<std::size_t>(i)] = item;
+        if (node.parent())
+            items[static_cast<std::size_t>(node.parent()->index())]->appendRow(item);
+        else
+            model.appendRow(item);
+    }
+}
+
+// '*' on the top-level node of a full listing whose categories are folded, as the person expands everything.
+void expandFullListing(benchmark::State &run)
+{
+    BenchWindow window;
+    NodeCollection &tree = window.state.tvListing;
+    ListingTreeView &view = window.tree();
+    // A listing built afresh shows the top-level node expanded and every category folded.
+    const auto refill = [&] {
+        tree.replaceAll([&] { fill(tree, NodeCollection::MaxCount); });
+        tree.item(2).ensureVisible();
+        tree.item(1).setSelected(true);
+        BenchWindow::settle();
+    };
+    refill();
+
+    QStandardItemModel model;
+    copyAsStandardItems(model, tree);
+    FloorView floor(view, model);
+    floor.expand(model.index(0, 0));
+    floor.show();
+    BenchWindow::settle();
+
+    Paired::compare(
+        run,
+        [&] {
+            QTest::keyClick(&view, Qt::Key_Asterisk);
+            BenchWindow::settle();
+        },
+        [&] {
+            floor.expandAll();
+            BenchWindow::settle();
+        },
+        [&] {
+            if (!view.isExpanded(view.treeModel().indexOf(tree.item(tree.count()).parent())))
+                run.SkipWithError("'*' did not expand the categories");
+            refill();
+            floor.collapseAll();
+            floor.expand(model.index(0, 0));
+            BenchWindow::settle();
+        });
+    // No slower than what a Qt developer would use instead, though the listing also fits its column to every label.
+    run.counters["goal"] = 1;
+}
+BENCHMARK(expandFullListing)->Iterations(15);
 
 // A bare tree view, for drawing alone.
 struct AttachedTree

@@ -25,6 +25,8 @@ public:
     QString filter;
     int filterIndex = 1;
     QString fileName;
+    // The folder the dialog shows when fileName names none.
+    QString folder;
 
     void showOpen();
     void showSave();

@@ -1,6 +1,7 @@
 #include "store/ListingDialogs.h"
 
 #include "app/MainState.h"
+#include "store/RecentListings.h"
 
 namespace ListingDialogs {
 namespace {
@@ -13,6 +14,7 @@ FileDialog &prepare(MainState &state, const QString &title, const QString &defau
     dialog.filter = filter;
     dialog.filterIndex = 1;
     dialog.fileName = fileName;
+    dialog.folder = RecentListings::lastFolder();
     return dialog;
 }
 } // namespace

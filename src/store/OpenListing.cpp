@@ -6,6 +6,7 @@
 #include "platform/NumberedError.h"
 #include "store/ListingDialogs.h"
 #include "store/ListingFile.h"
+#include "store/RecentListings.h"
 
 #include <new>
 
@@ -69,4 +70,5 @@ void openListingFile(MainState &state, const QString &chosen)
     // Another listing is another document: what was done to the last one cannot be undone into this one.
     state.history.startAfresh();
     state.tvListing.item(1).ensureVisible();
+    RecentListings::remember(chosen);
 }

@@ -6,6 +6,7 @@
 #include "platform/NumberedError.h"
 #include "store/ListingDialogs.h"
 #include "store/ListingFile.h"
+#include "store/RecentListings.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,7 @@ void saved(MainState &state, const QString &path)
     state.dbName = path;
     state.history.markSaved();
     state.commands.apply(CommandEvent::ListingSaved);
+    RecentListings::remember(path);
 }
 
 // Writes the tree to a file of its own first; the listing at path is replaced only by a complete one, which

@@ -9,16 +9,20 @@
 #include "platform/qt/CaptionButton.h"
 #include "platform/qt/EdgeLine.h"
 #include "platform/qt/FindBar.h"
+#include "platform/qt/GrowingLayout.h"
 #include "platform/qt/ListBoxView.h"
 #include "platform/qt/ListingTreeView.h"
 #include "print/PrintCommands.h"
 #include "selected/SelectedList.h"
 #include "store/OpenListing.h"
+#include "store/OpenRecent.h"
+#include "store/RecentListings.h"
 #include "store/RemoveListing.h"
 #include "store/SaveListing.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMenuBar>
@@ -40,6 +44,8 @@ struct Place
     int left, top, width, height;
 };
 
+constexpr Place listingFramePlace = {120, 240, 3255, 3015};
+constexpr Place selectedFramePlace = {3600, 240, 3255, 3015};
 constexpr Place listPlace = {120, 240, 3015, 2055};
 constexpr Place selectedPlace = {120, 240, 3015, 2010};
 constexpr int buttonTop = 2400;
@@ -65,12 +71,14 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
 {
     setWindowIcon(NodeImages::programIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
     buildControls(dpi_);
     buildMenus();
     buildFindBar();
-    setFixedSize(sizeHint());
+    // The window opens at its designed size, which is also the least it takes; the person may enlarge it.
+    setMinimumSize(sizeHint());
+    resize(sizeHint());
 
     loadSetup(state_, QCoreApplication::applicationDirPath());
     centreOnScreen(dpi_);
@@ -100,24 +108,26 @@ void MainWindow::showListingName()
 }
 
 CaptionButton *MainWindow::addButton(QGroupBox *frame, const char *name, const QString &caption, int left,
-                                     CommandFunction command)
+                                     const QString &toolTip, CommandFunction command)
 {
     auto *button = new CaptionButton(caption, frame);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(Twips::toPixels(left, buttonTop, buttonWidth, buttonHeight, dpi_));
+    button->setToolTip(toolTip);
+    // The buttons keep their size and spacing, centred under their list.
+    GrowingLayout::of(frame)->place(button, Twips::toPixels(left, buttonTop, buttonWidth, buttonHeight, dpi_),
+                                    {0.5, 0.5, 1, 1});
     connect(button, &QPushButton::clicked, this, [this, command] { run(command); });
     return button;
 }
 
 void MainWindow::buildControls(double dpi)
 {
-    auto place = [dpi](QWidget *widget, const Place &at) {
-        widget->setGeometry(Twips::toPixels(at.left, at.top, at.width, at.height, dpi));
-    };
+    auto pixels = [dpi](const Place &at) { return Twips::toPixels(at.left, at.top, at.width, at.height, dpi); };
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(Twips::toPixels(windowWidth, dpi), Twips::toPixels(windowHeight, dpi));
+    auto *clientLayout =
+        new GrowingLayout(client, QSize(Twips::toPixels(windowWidth, dpi), Twips::toPixels(windowHeight, dpi)));
     QFont font = client->font();
     font.setPointSize(8);
     client->setFont(font);
@@ -129,28 +139,40 @@ void MainWindow::buildControls(double dpi)
     for (int i = 0; i < 2; ++i) {
         auto *line = new EdgeLine(lineColours[i], client);
         line->setObjectName(QStringLiteral("Line1_%1").arg(i));
-        line->setGeometry(0, Twips::toPixels(lineTops[i], dpi), Twips::toPixels(7080, dpi), 1);
+        clientLayout->place(line, QRect(0, Twips::toPixels(lineTops[i], dpi), Twips::toPixels(7080, dpi), 1),
+                            {0, 1, 0, 0});
     }
 
-    auto addFrame = [&](const char *name, const QString &caption, const Place &at) {
+    // The two frames share any extra width equally and take all the extra height.
+    auto addFrame = [&](const char *name, const QString &caption, const Place &at, double leftShare,
+                        double rightShare) {
         auto *frame = new QGroupBox(caption, client);
         frame->setObjectName(QString::fromLatin1(name));
         frame->setAccessibleName(caption);
-        place(frame, at);
         if (frameStyle_)
             frame->setStyle(frameStyle_.get());
+        clientLayout->place(frame, pixels(at), {leftShare, rightShare, 0, 1});
+        new GrowingLayout(frame, pixels(at).size());
         return frame;
+    };
+    // The lists take all the extra room in their frames.
+    auto placeList = [&](QWidget *list, const Place &at) {
+        GrowingLayout::of(list->parentWidget())->place(list, pixels(at), GrowingLayout::fill);
     };
 
     const QString listingCaption = QStringLiteral("Category Listing");
-    QGroupBox *listingFrame = addFrame("Frame1_0", listingCaption, {120, 240, 3255, 3015});
+    QGroupBox *listingFrame = addFrame("Frame1_0", listingCaption, listingFramePlace, 0, 0.5);
 
     tvListing_ = new ListingTreeView(state_.tvListing, imgTree_, listingFrame);
     tvListing_->setObjectName(QStringLiteral("tvListing"));
     tvListing_->setAccessibleName(listingCaption);
+    tvListing_->setToolTip(QStringLiteral(
+        "The listing: categories and their items. Click the selected node again or press F2 to edit its text; "
+        "double-click an item or press Return to put it on the Selected List; * expands everything under the "
+        "selected node; Delete removes the selected node."));
     tvListing_->setIconSize(QSize(Twips::toPixels(pictureSize, dpi), Twips::toPixels(pictureSize, dpi)));
     tvListing_->treeModel().setLeafImage(Listing::imageLeaf);
-    place(tvListing_, listPlace);
+    placeList(tvListing_, listPlace);
     connect(tvListing_, &ListingTreeView::nodeDoubleClicked, this, [this] { run(&addPickedItem); });
     connect(&tvListing_->treeModel(), &TreeModel::labelEdited, this,
             [this](int number, const QString &oldText) { nodeTextEdited(state_, number, oldText); });
@@ -158,23 +180,35 @@ void MainWindow::buildControls(double dpi)
             &QShortcut::activated, this, [this] { run(&removeSelection); });
 
     // The buttons keep the numbers of the original's button arrays in their names.
-    addButton(listingFrame, "cmdListing_0", QStringLiteral("    Add &Category"), buttonLefts[0], &addCategory);
-    addButton(listingFrame, "cmdListing_1", QStringLiteral("    Add           &Item     "), buttonLefts[1], &addItem);
-    addButton(listingFrame, "cmdListing_2", QStringLiteral("Remove &Selection"), buttonLefts[2], &removeSelection);
+    addButton(listingFrame, "cmdListing_0", QStringLiteral("    Add &Category"), buttonLefts[0],
+              QStringLiteral("Adds a category at the end of the listing (Alt+C)"), &addCategory);
+    addButton(listingFrame, "cmdListing_1", QStringLiteral("    Add           &Item     "), buttonLefts[1],
+              QStringLiteral("Adds an item under the selected category, or beside the selected item (Alt+I)"),
+              &addItem);
+    addButton(listingFrame, "cmdListing_2", QStringLiteral("Remove &Selection"), buttonLefts[2],
+              QStringLiteral("Removes the selected category or item, with everything under it (Alt+S, or Delete "
+                             "in the listing)"),
+              &removeSelection);
 
     const QString selectedCaption = QStringLiteral("Selected List");
-    QGroupBox *selectedFrame = addFrame("Frame1_1", selectedCaption, {3600, 240, 3255, 3015});
+    QGroupBox *selectedFrame = addFrame("Frame1_1", selectedCaption, selectedFramePlace, 0.5, 1);
 
     lstSelected_ = new ListBoxView(state_.lstSelected, selectedFrame);
     lstSelected_->setObjectName(QStringLiteral("lstSelected"));
     lstSelected_->setAccessibleName(selectedCaption);
-    place(lstSelected_, selectedPlace);
+    lstSelected_->setToolTip(QStringLiteral("The items to print, grouped by category. Shift+click and Ctrl+click "
+                                            "pick several entries; Delete removes the picked entries."));
+    placeList(lstSelected_, selectedPlace);
     connect(new QShortcut(QKeySequence::Delete, lstSelected_, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this] { run(&removeSelected); });
 
-    addButton(selectedFrame, "cmdSelected_2", QStringLiteral("    Add           &Misc    "), buttonLefts[0], &addMisc);
-    addButton(selectedFrame, "cmdSelected_0", QStringLiteral("Remove &All Items"), buttonLefts[1], &removeAllItems);
-    addButton(selectedFrame, "cmdSelected_1", QStringLiteral("&Remove Selected"), buttonLefts[2], &removeSelected);
+    addButton(selectedFrame, "cmdSelected_2", QStringLiteral("    Add           &Misc    "), buttonLefts[0],
+              QStringLiteral("Adds an item you type to the Selected List (Alt+M)"), &addMisc);
+    addButton(selectedFrame, "cmdSelected_0", QStringLiteral("Remove &All Items"), buttonLefts[1],
+              QStringLiteral("Empties the Selected List (Alt+A)"), &removeAllItems);
+    addButton(selectedFrame, "cmdSelected_1", QStringLiteral("&Remove Selected"), buttonLefts[2],
+              QStringLiteral("Removes the picked entries from the Selected List (Alt+R, or Delete in the list)"),
+              &removeSelected);
 }
 
 QAction *MainWindow::addCommand(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
@@ -197,6 +231,10 @@ void MainWindow::buildMenus()
     file->setObjectName(QStringLiteral("mnuFile"));
     addCommand(file, "mnuNewList", QStringLiteral("&New Listing"), key("Ctrl+N"), &newListing);
     addCommand(file, "mnuOpenList", QStringLiteral("&Open Listing..."), key("Ctrl+O"), &openListing);
+    QMenu *recent = file->addMenu(QStringLiteral("Open &Recent"));
+    recent->setObjectName(QStringLiteral("mnuOpenRecent"));
+    // The list lives in the settings, which another Sorvix may have changed: it is read each time it shows.
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { showRecentListings(recent); });
     separator(file, "mnuSep1");
     mnuSave_ = addCommand(file, "mnuSave", QStringLiteral("&Save"), key("Ctrl+S"), &saveListing);
     mnuSaveAs_ = addCommand(file, "mnuSaveAs", QStringLiteral("Save &As..."), key("Ctrl+Shift+S"), &saveListingAs);
@@ -327,6 +365,24 @@ void MainWindow::find(Find::Direction direction, bool fromCurrent)
         findBar_->setStatus(text.isEmpty() ? QString() : QStringLiteral("Not found"));
         break;
     }
+}
+
+void MainWindow::showRecentListings(QMenu *recent)
+{
+    recent->clear();
+    const QStringList paths = RecentListings::paths();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString path = paths[i];
+        QString caption = QDir::toNativeSeparators(path);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *entry =
+            recent->addAction(QStringLiteral("&%1 %2").arg(QString::number(i + 1), caption), this,
+                              [this, path] { run([path](MainState &state) { openRecentListing(state, path); }); });
+        entry->setObjectName(QStringLiteral("mnuRecent_%1").arg(i));
+    }
+    recent->addSeparator();
+    QAction *clear = addCommand(recent, "mnuClearRecent", QStringLiteral("&Clear Recent"), {}, &clearRecentListings);
+    clear->setEnabled(!paths.isEmpty());
 }
 
 void MainWindow::centreOnScreen(double dpi)

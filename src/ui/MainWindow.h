@@ -15,6 +15,7 @@ class ListBoxView;
 class ListingTreeView;
 class QAction;
 class QGroupBox;
+class QMenu;
 class QStyle;
 
 // The one window of the program: shows a MainState and sends each menu item, button and key to its command.
@@ -43,10 +44,12 @@ private:
     void buildControls(double dpi);
     void buildMenus();
     void centreOnScreen(double dpi);
+    // Fills File > Open Recent from the list as it stands.
+    void showRecentListings(QMenu *recent);
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
                         CommandFunction command);
     CaptionButton *addButton(QGroupBox *frame, const char *name, const QString &caption, int left,
-                             CommandFunction command);
+                             const QString &toolTip, CommandFunction command);
     void showListingName();
     void buildFindBar();
     void openFind();

@@ -4,6 +4,7 @@
 #include "support/ModalAnswer.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -192,6 +193,28 @@ TEST_F(QtDesktopTest, OpenDialogFindsAListingTypedWithoutItsExtension)
     }
     EXPECT_TRUE(chosen.answered());
     EXPECT_EQ(dialog.fileName, folder.filePath(QStringLiteral("groceries.MDB")));
+}
+
+TEST_F(QtDesktopTest, TheFileDialogStartsInTheGivenFolderUnlessItsFileNameNamesAnother)
+{
+    QTemporaryDir start, other;
+    FileDialog &dialog = desktop.fileDialog();
+    dialog.cancelError = false;
+    dialog.filter = QStringLiteral("SX List: *.mdb|*.MDB");
+    dialog.folder = start.path();
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral(" "), start.path()},
+        {QDir(other.path()).filePath(QStringLiteral("list.MDB")), other.path()},
+    };
+    for (const auto &[fileName, shownFolder] : cases) {
+        dialog.fileName = fileName;
+        ModalAnswer<QFileDialog> seen([&, shownFolder = shownFolder](QFileDialog *shown) {
+            EXPECT_EQ(shown->directory().absolutePath(), shownFolder);
+            shown->reject();
+        });
+        dialog.showOpen();
+        EXPECT_TRUE(seen.answered()) << fileName.toStdString();
+    }
 }
 
 TEST_F(QtDesktopTest, HelpViewerShowsTheHelpFileInAWindowOfItsOwnAndFailsWithoutIt)

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,6 @@ TEST_F(MainWindowTest, ShowsTheDesignedControlsWithTheirCaptions)
 {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Sorvix[*]"));
     EXPECT_FALSE(window.windowIcon().isNull());
-    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
 
     EXPECT_EQ(child<QGroupBox>("Frame1_0")->title(), QStringLiteral("Category Listing"));
     EXPECT_EQ(child<QGroupBox>("Frame1_1")->title(), QStringLiteral("Selected List"));
@@ -89,6 +88,7 @@ TEST_F(MainWindowTest, MenusComeInOrderWithTheirStartStates)
         {"mnuFile", "&File", true},
         {"mnuNewList", "&New Listing", true},
         {"mnuOpenList", "&Open Listing...", true},
+        {"mnuOpenRecent", "Open &Recent", true},
         {"mnuSep1", "-", true},
         {"mnuSave", "&Save", false},
         {"mnuSaveAs", "Save &As...", false},
@@ -117,30 +117,89 @@ TEST_F(MainWindowTest, MenusComeInOrderWithTheirStartStates)
         shown.push_back({top->menu()->objectName(), top->text(), top->isEnabled()});
         for (QAction *action : top->menu()->actions()) {
             const QString caption = action->isSeparator() ? QStringLiteral("-") : action->text();
-            shown.push_back({action->objectName(), caption, action->isEnabled()});
+            const QString name = action->menu() ? action->menu()->objectName() : action->objectName();
+            shown.push_back({name, caption, action->isEnabled()});
         }
     }
     EXPECT_EQ(shown, expected);
 }
 
-TEST_F(MainWindowTest, PlacesAndSizesComeFromTwips)
+TEST_F(MainWindowTest, OpensAtItsDesignedPlacesAndGrowsWithoutEverShrinking)
 {
+    // Which extra width a control follows: none, the left frame's half or the right frame's half.
+    enum Half
+    {
+        Whole,
+        Left,
+        Right
+    };
     const struct
     {
         const char *name;
         int left, top, width, height;
+        Half half;
     } places[] = {
-        {"Frame1_0", 120, 240, 3255, 3015},      {"Frame1_1", 3600, 240, 3255, 3015},
-        {"tvListing", 120, 240, 3015, 2055},     {"lstSelected", 120, 240, 3015, 2010},
-        {"cmdListing_0", 240, 2400, 855, 495},   {"cmdListing_1", 1200, 2400, 855, 495},
-        {"cmdListing_2", 2160, 2400, 855, 495},  {"cmdSelected_2", 240, 2400, 855, 495},
-        {"cmdSelected_0", 1200, 2400, 855, 495}, {"cmdSelected_1", 2160, 2400, 855, 495},
+        {"Frame1_0", 120, 240, 3255, 3015, Left},
+        {"Frame1_1", 3600, 240, 3255, 3015, Right},
+        {"tvListing", 120, 240, 3015, 2055, Left},
+        {"lstSelected", 120, 240, 3015, 2010, Right},
+        {"cmdListing_0", 240, 2400, 855, 495, Left},
+        {"cmdListing_1", 1200, 2400, 855, 495, Left},
+        {"cmdListing_2", 2160, 2400, 855, 495, Left},
+        {"cmdSelected_2", 240, 2400, 855, 495, Right},
+        {"cmdSelected_0", 1200, 2400, 855, 495, Right},
+        {"cmdSelected_1", 2160, 2400, 855, 495, Right},
+        {"Line1_0", 0, 0, 7080, 0, Whole},
+        {"Line1_1", 0, 22, 7080, 0, Whole},
     };
-    for (const auto &p : places)
-        EXPECT_EQ(child<QWidget>(p.name)->geometry(), Twips::toPixels(p.left, p.top, p.width, p.height, dpi()))
-            << p.name;
-    EXPECT_EQ(window.centralWidget()->size(), QSize(Twips::toPixels(6975, dpi()), Twips::toPixels(3510, dpi())));
-    EXPECT_EQ(child<QWidget>("Line1_1")->y(), Twips::toPixels(22, dpi()));
+    const QSize designed(Twips::toPixels(6975, dpi()), Twips::toPixels(3510, dpi()));
+    // At the designed size every control is where the design puts it. With more room the frames share the extra
+    // width, the lists take the extra width and height of their frame, the buttons keep their size and spacing
+    // centred under their list, and the lines under the menu bar run the whole width.
+    auto checkPlaces = [&](const QSize &extra) {
+        const int halves[] = {extra.width(), extra.width() / 2, extra.width() - extra.width() / 2};
+        for (const auto &p : places) {
+            QRect expected = Twips::toPixels(p.left, p.top, p.width, p.height, dpi());
+            const QString name = QString::fromLatin1(p.name);
+            const int more = halves[p.half];
+            if (name.startsWith(QStringLiteral("Line1"))) {
+                expected.setHeight(1);
+                expected.setWidth(expected.width() + more);
+            } else if (name.startsWith(QStringLiteral("cmd"))) {
+                expected.translate(more / 2, extra.height());
+            } else {
+                expected.setSize(expected.size() + QSize(more, extra.height()));
+                if (name == QStringLiteral("Frame1_1"))
+                    expected.translate(halves[Left], 0);
+            }
+            EXPECT_EQ(child<QWidget>(p.name)->geometry(), expected)
+                << p.name << " with " << extra.width() << "x" << extra.height() << " more";
+        }
+    };
+    showActive();
+    EXPECT_EQ(window.centralWidget()->size(), designed);
+    checkPlaces(QSize(0, 0));
+
+    const QSize opened = window.size();
+    EXPECT_EQ(window.minimumSize(), opened);
+    window.resize(opened * 2);
+    QTRY_COMPARE(window.size(), opened * 2);
+    checkPlaces(window.centralWidget()->size() - designed);
+    EXPECT_EQ(window.centralWidget()->width(), 2 * designed.width());
+
+    window.resize(opened);
+    QTRY_COMPARE(window.size(), opened);
+    checkPlaces(QSize(0, 0));
+
+    window.resize(opened - QSize(100, 50));
+    QApplication::processEvents();
+    EXPECT_EQ(window.size(), opened);
+    checkPlaces(QSize(0, 0));
+
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    window.showMaximized();
+    QTRY_VERIFY(window.width() > opened.width() && window.height() > opened.height());
+    checkPlaces(window.centralWidget()->size() - designed);
 }
 
 TEST_F(MainWindowTest, StartsCentredOnTheScreen)
@@ -197,6 +256,9 @@ TEST_F(MainWindowTest, EveryButtonAnswersItsAccessKey)
     for (const auto &[name, key] : keys) {
         // A new node is selected, and edited: each listing button starts from the top-level node again.
         state.tvListing.item(1).setSelected(true);
+        // Its tooltip names the key that presses it.
+        EXPECT_TRUE(button(name)->toolTip().contains(QKeySequence(Qt::AltModifier | key).toString()))
+            << name << ": " << button(name)->toolTip().toStdString();
         QSignalSpy clicked(button(name), &QAbstractButton::clicked);
         QTest::keyClick(&window, key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 2000)) << name;
@@ -204,6 +266,28 @@ TEST_F(MainWindowTest, EveryButtonAnswersItsAccessKey)
     ASSERT_EQ(state.tvListing.count(), 3);
     EXPECT_EQ(state.tvListing.item(2).image(), QStringLiteral("closed"));
     EXPECT_EQ(state.tvListing.item(3).parent(), &state.tvListing.item(1));
+}
+
+TEST_F(MainWindowTest, TheListsTooltipsSayWhatTheirKeysDo)
+{
+    const std::pair<const char *, QStringList> keys[] = {
+        {"tvListing", {"F2", "Return", "*", "Delete"}},
+        {"lstSelected", {"Shift+click", "Ctrl+click", "Delete"}},
+    };
+    for (const auto &[name, named] : keys) {
+        const QString tip = child<QWidget>(name)->toolTip();
+        for (const QString &key : named)
+            EXPECT_TRUE(tip.contains(key)) << name << " names " << key.toStdString() << ": " << tip.toStdString();
+    }
+
+    // The tooltip shows where the person rests the pointer.
+    showActive();
+    auto *list = child<QWidget>("lstSelected");
+    const QPoint inside = list->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, inside, list->mapToGlobal(inside));
+    QApplication::sendEvent(list, &hover);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == list->toolTip(); }, 2000));
+    QToolTip::hideText();
 }
 
 TEST_F(MainWindowTest, ASecondClickOnTheSelectedNodeEditsItAndADoubleClickDoesNot)

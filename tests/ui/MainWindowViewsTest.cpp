@@ -1,6 +1,6 @@
 // The window's views where they follow the state lazily or in bulk: the Selected List after a
-// print walk and after Remove Selected, and the tree after expanding everything from the keyboard
-// and when an item arrives under an expanded category.
+// print walk and after Remove Selected, the tree after expanding everything from the keyboard
+// and when an item arrives under an expanded category, and the tree's column as labels show.
 #include "app/MainState.h"
 #include "listing/ListingTree.h"
 #include "platform/qt/CaptionButton.h"
@@ -10,6 +10,7 @@
 #include "ui/MainWindow.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QItemSelection>
 #include <QLineEdit>
 #include <QListView>
@@ -235,4 +236,113 @@ TEST_F(MainWindowViewsTest, AddItemInAnExpandedTreeShowsTheNewItemInPlaceAndScro
         EXPECT_EQ(editor->selectedText(), Listing::placeholderText);
         tree()->commitEdit();
     }
+}
+
+TEST_F(MainWindowViewsTest, TheTreesColumnFitsTheWidestShownLabelThroughOpenExpandEditAndAdd)
+{
+    NodeCollection written;
+    Listing::addTopLevelNode(written);
+    const QStringList categories = {"Toiletries", "Wavy AVA Tokyo: a category with a long name", "Fruit"};
+    for (const QString &text : categories)
+        Listing::newCategoryNode(written, text);
+    const std::pair<int, QString> items[] = {
+        {2, "Toothpaste"},
+        {2, "Sunscreen, factor fifty, the one in the blue bottle that the whole family uses at the resort"},
+        {3, QString::fromUtf8("日本語のラベル and Äpfel, e\u0301te\u0301")},
+        {3, QString::fromUtf8("Яблоки, груши и Ελληνικά: Łódź, Ærø, «Tôt»")},
+        {4, QString(300, QLatin1Char('W'))},
+    };
+    // Enough short rows that the long ones are out of view once everything is expanded.
+    for (int i = 0; i < 15; ++i)
+        Listing::newItemNode(written, written.item(2), QStringLiteral("soap %1").arg(i));
+    for (const auto &[category, text] : items)
+        Listing::newItemNode(written, written.item(category), text);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.MDB"));
+    ListingFile::write(desktop.engine(), path, written);
+
+    // Every shown row's label fits the column, and the column is no wider than the widest of them.
+    auto checkColumn = [this](const char *after) {
+        SCOPED_TRACE(after);
+        QApplication::processEvents();
+        QStyleOptionViewItem option;
+        option.initFrom(tree());
+        option.widget = tree();
+        option.font = tree()->font();
+        option.decorationSize = tree()->iconSize();
+        int widest = 0;
+        for (QModelIndex row = tree()->model()->index(0, 0); row.isValid(); row = tree()->indexBelow(row)) {
+            int depth = 0;
+            for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
+                ++depth;
+            const int needed = tree()->itemDelegate()->sizeHint(option, row).width() + tree()->indentation() * depth;
+            EXPECT_LE(needed, tree()->columnWidth(0)) << row.data().toString().toStdString();
+            widest = std::max(widest, needed);
+        }
+        EXPECT_EQ(tree()->columnWidth(0), widest);
+        const int beyond = tree()->columnWidth(0) - tree()->viewport()->width();
+        EXPECT_EQ(tree()->horizontalScrollBar()->maximum(), std::max(beyond, 0));
+    };
+
+    desktop.chooseFile(path);
+    child<QAction>("mnuOpenList")->trigger();
+    ASSERT_EQ(state.tvListing.count(), written.count());
+    checkColumn("Open");
+
+    state.tvListing.item(1).setSelected(true);
+    QTest::keyClick(tree(), Qt::Key_Asterisk);
+    checkColumn("*");
+
+    // Open numbers the nodes afresh.
+    auto node = [this](const QString &text) -> Node & {
+        for (int i = 1; i < state.tvListing.count(); ++i) {
+            if (state.tvListing.item(i).text() == text)
+                return state.tvListing.item(i);
+        }
+        return state.tvListing.item(state.tvListing.count());
+    };
+    Node &fruit = node(QStringLiteral("Fruit"));
+    Node &wavy = node(categories[1]);
+    fruit.setSelected(true);
+    QTest::keyClick(tree(), Qt::Key_F2);
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (editor = tree()->viewport()->findChild<QLineEdit *>()) != nullptr; }, 3000));
+    editor->selectAll();
+    QTest::keyClicks(editor, QString(400, QLatin1Char('M')));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fruit.text().size() == 400; }, 2000));
+    checkColumn("an edit that lengthens a label");
+
+    wavy.setSelected(true);
+    child<CaptionButton>("cmdListing_1")->click();
+    ASSERT_EQ(state.tvListing.item(state.tvListing.count()).parent(), &wavy);
+    checkColumn("Add Item");
+
+    // With the widest labels folded away or removed, the column narrows to what is left.
+    int before = tree()->columnWidth(0);
+    tree()->collapse(tree()->treeModel().indexOf(&fruit));
+    checkColumn("collapse");
+    EXPECT_LT(tree()->columnWidth(0), before);
+
+    before = tree()->columnWidth(0);
+    fruit.setSelected(true);
+    child<CaptionButton>("cmdListing_2")->click();
+    checkColumn("Remove Selection");
+    EXPECT_LT(tree()->columnWidth(0), before);
+
+    before = tree()->columnWidth(0);
+    Node &sunscreen = node(items[1].second);
+    sunscreen.setSelected(true);
+    QTest::keyClick(tree(), Qt::Key_F2);
+    // The editor of the node being edited, not one that Add Item opened and the removal closed.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (editor = qobject_cast<QLineEdit *>(tree()->indexWidget(tree()->currentIndex()))) != nullptr; },
+        3000));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Sunscreen"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sunscreen.text() == QStringLiteral("Sunscreen"); }, 2000));
+    checkColumn("an edit that shortens the widest label");
+    EXPECT_LT(tree()->columnWidth(0), before);
 }

@@ -1,11 +1,13 @@
 #include "listing/ListingTree.h"
 #include "platform/qt/ListingTreeView.h"
 #include "store/ListingFile.h"
+#include "store/RecentListings.h"
 #include "support/ProgramWindow.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -340,4 +342,50 @@ TEST(WindowCommandsTest, NewNodesAreReadyToTypeOneAfterAnother)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(tree.count(), 5);
     EXPECT_EQ(p.action("mnuUndo")->text(), QStringLiteral("&Undo Add Item"));
+}
+
+TEST(WindowCommandsTest, OpenRecentListsTheListingsNewestFirstOpensOneAndClearRecentEmptiesIt)
+{
+    Program p;
+    RecentListings::clear();
+    QTemporaryDir folder;
+    auto listing = [&](const char *name, const QString &title) {
+        NodeCollection written;
+        Listing::addTopLevelNode(written).setText(title);
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        ListingFile::write(p.desktop.engine(), path, written);
+        return path;
+    };
+    const QString alpha = listing("alpha & co.MDB", QStringLiteral("Alpha"));
+    const QString beta = listing("beta.MDB", QStringLiteral("Beta"));
+    for (const QString &path : {alpha, beta}) {
+        p.desktop.chooseFile(path);
+        p.action("mnuOpenList")->trigger();
+    }
+
+    auto *recent = p.child<QMenu>("mnuOpenRecent");
+    auto shown = [&] {
+        recent->popup(p.window.geometry().center());
+        QStringList captions;
+        for (QAction *entry : recent->actions()) {
+            if (!entry->isSeparator())
+                captions << entry->text();
+        }
+        return captions;
+    };
+    QString alphaCaption = alpha;
+    alphaCaption.replace(QStringLiteral("&"), QStringLiteral("&&"));
+    EXPECT_EQ(shown(), (QStringList{"&1 " + beta, "&2 " + alphaCaption, "&Clear Recent"}));
+    p.action("mnuRecent_1")->trigger();
+    recent->hide();
+    EXPECT_EQ(p.state.dbName, alpha);
+    EXPECT_EQ(p.state.tvListing.item(1).text(), QStringLiteral("Alpha"));
+    EXPECT_EQ(shown(), (QStringList{"&1 " + alphaCaption, "&2 " + beta, "&Clear Recent"}));
+
+    p.action("mnuClearRecent")->trigger();
+    EXPECT_EQ(shown(), QStringList{"&Clear Recent"});
+    EXPECT_FALSE(p.action("mnuClearRecent")->isEnabled());
+    recent->hide();
+    // Only the two Open dialogs asked anything.
+    EXPECT_EQ(p.desktop.prompts().size(), 2u);
 }

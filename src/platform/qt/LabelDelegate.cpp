@@ -1,9 +1,12 @@
 #include "platform/qt/LabelDelegate.h"
 
 #include "platform/TextLimit.h"
+#include "platform/qt/LabelWidths.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QtMath>
 
 QWidget *LabelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const
@@ -26,4 +29,14 @@ bool LabelDelegate::eventFilter(QObject *object, QEvent *event)
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+int LabelDelegate::widthBesideText(const QStyleOptionViewItem &viewOption, const QModelIndex &index) const
+{
+    QStyleOptionViewItem option = viewOption;
+    initStyleOption(&option, index);
+    option.text = QStringLiteral("x");
+    const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    const int withLetter = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), option.widget).width();
+    return withLetter - qCeil(LabelWidths::drawnWidth(option.text, option.font));
 }

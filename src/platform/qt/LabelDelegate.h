@@ -11,6 +11,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // What the index's row takes beside its label's text (picture, margins), as sizeHint() measures it.
+    int widthBesideText(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
 protected:
     // Undo and Redo in an editor that has nothing of its own to take back are the window's: they reach the

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QtMath>
 
 namespace {
 // The header is never shown, and the caption of its one section is narrower than the least width a
@@ -29,6 +30,7 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     : QTreeView(parent)
     , nodes_(nodes)
     , model_(new TreeModel(nodes, images, this))
+    , delegate_(new LabelDelegate(this))
     // The Windows style draws the dotted lines and plus/minus boxes the listing has always had.
     , lineStyle_(QStyleFactory::create(QStringLiteral("Windows")))
 {
@@ -43,12 +45,12 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    setItemDelegate(new LabelDelegate(this));
+    setItemDelegate(delegate_);
     header()->setStretchLastSection(false);
-    // Long labels scroll sideways; their width is taken from the rows in view, not from every row, and from
-    // the part of each label the model shows.
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header()->setResizeContentsPrecision(0);
+    // Long labels scroll sideways. The view's own measuring of every shown row lays each label out, which at
+    // tens of thousands of rows takes a large part of a second: the column is kept as wide as the widest shown
+    // label here, row by row as rows show.
+    header()->setSectionResizeMode(QHeaderView::Fixed);
 
     connect(model_, &TreeModel::selectionRequested, this, &ListingTreeView::showSelected);
     connect(model_, &TreeModel::ensureVisibleRequested, this, &ListingTreeView::ensureVisible);
@@ -62,13 +64,23 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     connect(model_, &TreeModel::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListingTreeView::takeSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &ListingTreeView::restoreExpanded);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!widest_.node)
+            fitColumn();
+    });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
-        if (!refolding_)
-            model_->setExpanded(index, true);
+        if (refolding_)
+            return;
+        model_->setExpanded(index, true);
+        widenFor(*model_->nodeAt(index));
     });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
-        if (!refolding_)
-            model_->setExpanded(index, false);
+        if (refolding_)
+            return;
+        model_->setExpanded(index, false);
+        const Node &node = *model_->nodeAt(index);
+        if (widest_.node != &node && holdsWidest(node))
+            fitColumn();
     });
 }
 
@@ -105,21 +117,129 @@ void ListingTreeView::rowsInserted(const QModelIndex &parent, int start, int end
     bool shown = parent.isValid() && parent.parent().isValid();
     for (QModelIndex node = parent; shown && node.isValid(); node = node.parent())
         shown = isExpanded(node);
-    if (!shown) {
+    if (shown) {
+        const int across = horizontalScrollBar()->value();
+        const int down = verticalScrollBar()->value();
+        {
+            const QScopedValueRollback guard(refolding_, true);
+            collapse(parent);
+            expand(parent);
+        }
+        // The fold shortened the tree for a moment and may have pulled the scroll bars back.
+        horizontalScrollBar()->setValue(across);
+        verticalScrollBar()->setValue(down);
+        QAbstractItemView::rowsInserted(parent, start, end);
+    } else {
         QTreeView::rowsInserted(parent, start, end);
+    }
+    for (int row = start; row <= end; ++row)
+        widenFor(*model_->nodeAt(model_->index(row, 0, parent)));
+}
+
+void ListingTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
         return;
+    // A label that grew widens the column; the widest one may have shrunk.
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const Node &node = *model_->nodeAt(model_->index(row, 0, topLeft.parent()));
+        if (&node == widest_.node)
+            fitColumn();
+        else
+            widenFor(node);
     }
-    const int across = horizontalScrollBar()->value();
-    const int down = verticalScrollBar()->value();
-    {
-        const QScopedValueRollback guard(refolding_, true);
-        collapse(parent);
-        expand(parent);
+}
+
+void ListingTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    for (int row = start; row <= end; ++row) {
+        if (holdsWidest(*model_->nodeAt(model_->index(row, 0, parent))))
+            widest_ = {};
     }
-    // The fold shortened the tree for a moment and may have pulled the scroll bars back.
-    horizontalScrollBar()->setValue(across);
-    verticalScrollBar()->setValue(down);
-    QAbstractItemView::rowsInserted(parent, start, end);
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void ListingTreeView::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        labelWidths_.reset();
+        widthBesideText_ = -1;
+        fitColumn();
+    }
+}
+
+void ListingTreeView::widenFor(const Node &node)
+{
+    int depth = 0;
+    for (const Node *ancestor = node.parent(); ancestor; ancestor = ancestor->parent(), ++depth) {
+        if (!ancestor->isExpanded())
+            return;
+    }
+    Widest widest = widest_;
+    widenRows(node, depth, widest);
+    showColumnWidth(widest);
+}
+
+void ListingTreeView::fitColumn()
+{
+    Widest widest;
+    for (const Node *root : nodes_.roots())
+        widenRows(*root, 0, widest);
+    showColumnWidth(widest);
+}
+
+void ListingTreeView::showColumnWidth(const Widest &widest)
+{
+    widest_ = widest;
+    if (header()->sectionSize(0) != widest.width)
+        header()->resizeSection(0, widest.width);
+}
+
+void ListingTreeView::widenRows(const Node &from, int depth, Widest &widest)
+{
+    std::vector<std::pair<const Node *, int>> pending{{&from, depth}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        const int width = rowWidth(*node, level);
+        if (!widest.node || width > widest.width)
+            widest = {width, node};
+        if (node->isExpanded()) {
+            for (const Node *child : node->children())
+                pending.emplace_back(child, level + 1);
+        }
+    }
+}
+
+bool ListingTreeView::holdsWidest(const Node &node) const
+{
+    for (const Node *row = widest_.node; row; row = row->parent()) {
+        if (row == &node)
+            return true;
+    }
+    return false;
+}
+
+int ListingTreeView::rowWidth(const Node &node, int depth)
+{
+    // What the view's own measuring would give: the delegate's size for the row, beside its indentation.
+    const int indent = indentation() * depth;
+    const QString shown = TreeModel::displayText(node.text());
+    if (!labelWidths_)
+        labelWidths_.emplace(font());
+    if (const std::optional<qreal> text = labelWidths_->width(shown)) {
+        if (widthBesideText_ < 0) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            widthBesideText_ = delegate_->widthBesideText(option, model_->indexOf(&node));
+        }
+        return indent + widthBesideText_ + qCeil(*text);
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return indent + delegate_->sizeHint(option, model_->indexOf(&node)).width();
 }
 
 void ListingTreeView::commitEdit()
@@ -174,14 +294,19 @@ void ListingTreeView::takeSelection()
 
 void ListingTreeView::restoreExpanded()
 {
-    std::vector<Node *> pending(nodes_.roots().begin(), nodes_.roots().end());
-    while (!pending.empty()) {
-        Node *node = pending.back();
-        pending.pop_back();
-        if (node->isExpanded())
-            expand(model_->indexOf(node));
-        pending.insert(pending.end(), node->children().begin(), node->children().end());
+    {
+        // The collection has these nodes expanded already.
+        const QScopedValueRollback guard(refolding_, true);
+        std::vector<Node *> pending(nodes_.roots().begin(), nodes_.roots().end());
+        while (!pending.empty()) {
+            Node *node = pending.back();
+            pending.pop_back();
+            if (node->isExpanded())
+                expand(model_->indexOf(node));
+            pending.insert(pending.end(), node->children().begin(), node->children().end());
+        }
     }
+    fitColumn();
 }
 
 void ListingTreeView::startLabelEdit(const QModelIndex &index)

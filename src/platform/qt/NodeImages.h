@@ -13,7 +13,6 @@ public:
     explicit NodeImages(int pixels = drawnSize);
     static constexpr int drawnSize = 13;
     QIcon icon(const QString &key) const { return icons_.value(key); }
-    bool contains(const QString &key) const { return icons_.contains(key); }
     // The program's own picture, for its window.
     static QIcon programIcon();
 

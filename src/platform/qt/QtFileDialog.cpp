@@ -65,6 +65,8 @@ std::optional<QString> QtFileDialog::choose(Purpose purpose)
         dialog.setNameFilters(nameFilters);
         dialog.selectNameFilter(nameFilters.value(filterIndex - 1, nameFilters.first()));
     }
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
     const QString start = fileName.trimmed();
     if (!start.isEmpty())
         dialog.selectFile(start);

@@ -43,6 +43,15 @@ void TreeModel::setExpanded(const QModelIndex &index, bool expanded)
         Q_EMIT dataChanged(index, index, {Qt::DecorationRole});
 }
 
+QString TreeModel::displayText(const QString &text)
+{
+    // Drawing and measuring a label costs by its length; the tree shows the start of a long one, as the
+    // tree control of the listing's first platform did, and the editor shows it all.
+    if (text.size() > DisplayLength)
+        return text.left(DisplayLength - 1) + QChar(0x2026);
+    return text;
+}
+
 QModelIndex TreeModel::index(int row, int column, const QModelIndex &parent) const
 {
     const std::vector<Node *> &children = childrenOf(parent);
@@ -76,11 +85,7 @@ QVariant TreeModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        // Drawing and measuring a label costs by its length; the tree shows the start of a long one, as the
-        // tree control of the listing's first platform did, and the editor shows it all.
-        if (node->text().size() > DisplayLength)
-            return QString(node->text().left(DisplayLength - 1) + QChar(0x2026));
-        return node->text();
+        return displayText(node->text());
     case Qt::EditRole:
     case Qt::AccessibleTextRole:
         return node->text();

@@ -13,6 +13,8 @@ class TreeModel : public QAbstractItemModel, private NodeCollection::Observer
 public:
     // The most characters of a label the tree shows; the editor shows all of it.
     static constexpr int DisplayLength = 260;
+    // The label the tree shows for a node's text.
+    static QString displayText(const QString &text);
 
     TreeModel(NodeCollection &nodes, const NodeImages &images, QObject *parent = nullptr);
     ~TreeModel() override;
