@@ -70,6 +70,25 @@ protected:
         return rows;
     }
 
+    // Types the text over the node's label in its in-place editor, as the person does; true once the node has it.
+    bool editInPlace(Node &node, const QString &text)
+    {
+        node.setSelected(true);
+        QTest::keyClick(tree(), Qt::Key_F2);
+        QLineEdit *editor = nullptr;
+        // The editor of this node, not one that Add Item opened and a later command closed.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return (editor = qobject_cast<QLineEdit *>(tree()->indexWidget(tree()->currentIndex()))) != nullptr;
+                },
+                3000))
+            return false;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        return QTest::qWaitFor([&] { return node.text() == text; }, 2000);
+    }
+
     QListView *list() const { return child<QListView>("lstSelected"); }
     ListingTreeView *tree() const { return child<ListingTreeView>("tvListing"); }
 
@@ -154,15 +173,7 @@ TEST_F(MainWindowViewsTest, StarExpandsEveryCategoryAndTheListingStillEditsAndSa
     ASSERT_EQ(added.parent(), categories[1]);
     QApplication::processEvents();
     EXPECT_TRUE(tree()->visualRect(model.indexOf(&added)).isValid());
-    added.setSelected(true);
-    QTest::keyClick(tree(), Qt::Key_F2);
-    QLineEdit *editor = nullptr;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (editor = tree()->viewport()->findChild<QLineEdit *>()) != nullptr; }, 3000));
-    editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("Pears"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return added.text() == QStringLiteral("Pears"); }, 2000));
+    ASSERT_TRUE(editInPlace(added, QStringLiteral("Pears")));
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("expanded.MDB"));
@@ -303,15 +314,7 @@ TEST_F(MainWindowViewsTest, TheTreesColumnFitsTheWidestShownLabelThroughOpenExpa
     };
     Node &fruit = node(QStringLiteral("Fruit"));
     Node &wavy = node(categories[1]);
-    fruit.setSelected(true);
-    QTest::keyClick(tree(), Qt::Key_F2);
-    QLineEdit *editor = nullptr;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (editor = tree()->viewport()->findChild<QLineEdit *>()) != nullptr; }, 3000));
-    editor->selectAll();
-    QTest::keyClicks(editor, QString(400, QLatin1Char('M')));
-    QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fruit.text().size() == 400; }, 2000));
+    ASSERT_TRUE(editInPlace(fruit, QString(400, QLatin1Char('M'))));
     checkColumn("an edit that lengthens a label");
 
     wavy.setSelected(true);
@@ -333,16 +336,7 @@ TEST_F(MainWindowViewsTest, TheTreesColumnFitsTheWidestShownLabelThroughOpenExpa
 
     before = tree()->columnWidth(0);
     Node &sunscreen = node(items[1].second);
-    sunscreen.setSelected(true);
-    QTest::keyClick(tree(), Qt::Key_F2);
-    // The editor of the node being edited, not one that Add Item opened and the removal closed.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (editor = qobject_cast<QLineEdit *>(tree()->indexWidget(tree()->currentIndex()))) != nullptr; },
-        3000));
-    editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("Sunscreen"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sunscreen.text() == QStringLiteral("Sunscreen"); }, 2000));
+    ASSERT_TRUE(editInPlace(sunscreen, QStringLiteral("Sunscreen")));
     checkColumn("an edit that shortens the widest label");
     EXPECT_LT(tree()->columnWidth(0), before);
 }
