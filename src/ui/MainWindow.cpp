@@ -29,8 +29,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyleFactory>
-#include <QToolBar>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 namespace {
 // The window's client area, below the menu bar, in twips.
@@ -77,8 +77,9 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     buildMenus();
     buildFindBar();
     // The window opens at its designed size, which is also the least it takes; the person may enlarge it.
-    setMinimumSize(sizeHint());
-    resize(sizeHint());
+    designedSize_ = sizeHint();
+    setMinimumSize(designedSize_);
+    resize(designedSize_);
 
     loadSetup(state_, QCoreApplication::applicationDirPath());
     centreOnScreen(dpi_);
@@ -309,25 +310,40 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildFindBar()
 {
-    // Under the lists, where the person keeps typing while the tree or the list shows what was found.
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("findToolBar"));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->toggleViewAction()->setVisible(false);
-    findBar_ = new FindBar(bar);
+    // Under the two frames, across the window, where the person keeps typing while the tree or the list shows
+    // what was found. The frames keep their places above it.
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(takeCentralWidget(), 1);
+    findBar_ = new FindBar(central);
     findBar_->setObjectName(QStringLiteral("findBar"));
-    bar->addWidget(findBar_);
-    addToolBar(Qt::BottomToolBarArea, bar);
-    bar->hide();
+    findBar_->hide();
+    column->addWidget(findBar_);
+    setCentralWidget(central);
     connect(findBar_, &FindBar::searchEdited, this,
             [this] { run([this](MainState &) { find(Find::Direction::Next, true); }); });
     connect(findBar_, &FindBar::nextRequested, this,
             [this] { run([this](MainState &) { find(Find::Direction::Next, false); }); });
-    connect(findBar_, &FindBar::closed, this, [this, bar] {
-        bar->hide();
+    connect(findBar_, &FindBar::closed, this, [this] {
+        showFindBar(false);
         (findInSelected_ ? static_cast<QWidget *>(lstSelected_) : tvListing_)->setFocus(Qt::OtherFocusReason);
     });
+}
+
+void MainWindow::showFindBar(bool shown)
+{
+    if (findBar_->isVisible() == shown)
+        return;
+    // The window grows by the bar rather than squeezing the frames below their designed size, and gives the
+    // room back when it closes.
+    const int extra = findBar_->sizeHint().height();
+    const int height = this->height();
+    findBar_->setVisible(shown);
+    setMinimumSize(designedSize_ + QSize(0, shown ? extra : 0));
+    if (!isMaximized() && !isFullScreen())
+        resize(width(), height + (shown ? extra : -extra));
 }
 
 void MainWindow::openFind()
@@ -335,7 +351,7 @@ void MainWindow::openFind()
     // Find searches the list the person was in: the Selected List when it has the focus, otherwise the tree.
     if (!findBar_->isVisible())
         findInSelected_ = lstSelected_->hasFocus();
-    findBar_->parentWidget()->show();
+    showFindBar(true);
     findBar_->open();
 }
 

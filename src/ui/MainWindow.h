@@ -52,6 +52,7 @@ private:
                              const QString &toolTip, CommandFunction command);
     void showListingName();
     void buildFindBar();
+    void showFindBar(bool shown);
     void openFind();
     void findAgain(Find::Direction direction);
     void find(Find::Direction direction, bool fromCurrent);
@@ -63,6 +64,7 @@ private:
     ListingTreeView *tvListing_ = nullptr;
     ListBoxView *lstSelected_ = nullptr;
     FindBar *findBar_ = nullptr;
+    QSize designedSize_;
     bool findInSelected_ = false;
     QAction *mnuSave_ = nullptr;
     QAction *mnuSaveAs_ = nullptr;

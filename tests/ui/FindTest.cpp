@@ -38,8 +38,14 @@ TEST(FindTest, TypingReturnF3AndShiftF3FindEveryMatchInTreeOrder)
     tree.item(1).setSelected(true);
     QApplication::processEvents();
 
+    const QSize designed = p.window.size();
+    const QRect frame = p.child<QWidget>("Frame1_0")->geometry();
     QTest::keyClick(&p.window, Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(findField(p)->hasFocus());
+    // The bar opens below the frames, which keep their designed places: the window grows by it.
+    QApplication::processEvents();
+    EXPECT_GT(p.window.height(), designed.height());
+    EXPECT_EQ(p.child<QWidget>("Frame1_0")->geometry(), frame);
     const struct
     {
         const char *step;
@@ -79,6 +85,8 @@ TEST(FindTest, TypingReturnF3AndShiftF3FindEveryMatchInTreeOrder)
     QTest::keyClick(findField(p), Qt::Key_Escape);
     EXPECT_FALSE(findField(p)->isVisible());
     EXPECT_TRUE(p.tree()->hasFocus());
+    QApplication::processEvents();
+    EXPECT_EQ(p.window.size(), designed);
     p.activate();
     QTest::keyClick(p.tree(), Qt::Key_Delete);
     EXPECT_EQ(tree.count(), 7);

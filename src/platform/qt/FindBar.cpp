@@ -34,7 +34,6 @@ QString FindBar::text() const
 
 void FindBar::open()
 {
-    show();
     field_->setFocus(Qt::ShortcutFocusReason);
     field_->selectAll();
 }
@@ -47,7 +46,6 @@ void FindBar::setStatus(const QString &status)
 void FindBar::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        hide();
         setStatus({});
         Q_EMIT closed();
         return;

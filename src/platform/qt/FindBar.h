@@ -13,7 +13,7 @@ public:
     explicit FindBar(QWidget *parent = nullptr);
 
     QString text() const;
-    // Shows the bar with the field ready to take a new search over the last one.
+    // Readies the field to take a new search over the last one.
     void open();
     // A word beside the field: empty, or how the last search went.
     void setStatus(const QString &status);
@@ -23,7 +23,7 @@ Q_SIGNALS:
     void searchEdited(const QString &text);
     // Return: the next match.
     void nextRequested();
-    // Escape: the bar closes, and the found node or entry stays selected.
+    // Escape: the bar is to close, and the found node or entry stays selected.
     void closed();
 
 protected:
