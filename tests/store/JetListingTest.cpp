@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QtEndian>
 
 using JetListingWriter::CategoryRow;
 using JetListingWriter::ItemRow;
@@ -170,6 +171,15 @@ TEST_F(JetListingTest, JetFilesThatAreNoListingGetTheListingMessages)
     JetListing markerFalseFirstByKey = groceries();
     markerFalseFirstByKey.categories.push_back({false, -5, QStringLiteral("first by Key")});
     const QByteArray good = JetListingWriter::jet3(groceries());
+    // The Item table's definition (page 4) keeps its row count at offset 12: one that its pages do not bear
+    // out is damage, whichever way it errs.
+    auto withItemCount = [&](quint32 rows) {
+        QByteArray bytes = good;
+        qToLittleEndian(rows, bytes.data() + 4 * 2048 + 12);
+        return bytes;
+    };
+    const auto items = static_cast<quint32>(groceries().items.size());
+    const QString damaged = QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read.");
     const struct
     {
         const char *name;
@@ -183,10 +193,11 @@ TEST_F(JetListingTest, JetFilesThatAreNoListingGetTheListingMessages)
         {"no Item table", JetListingWriter::jet3(noItemTable), notValid, 64},
         {"empty Category", JetListingWriter::jet3(JetListing{}),
          QStringLiteral("Error Number:  3021 - No current record."), 48},
-        {"header page only", good.left(2048),
-         QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read."), 48},
-        {"cut in the middle of a page", good.left(2048 * 3 + 100),
-         QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read."), 48},
+        {"header page only", good.left(2048), damaged, 48},
+        {"cut in the middle of a page", good.left(2048 * 3 + 100), damaged, 48},
+        {"padded past its last page", good + QByteArray(100, '\0'), damaged, 48},
+        {"Item counts a row more than it holds", withItemCount(items + 1), damaged, 48},
+        {"Item counts a row less than it holds", withItemCount(items - 1), damaged, 48},
     };
     int n = 0;
     for (const auto &c : cases) {
