@@ -17,6 +17,7 @@ entry=$prefix/share/applications/org.sorvix.Sorvix.desktop
 desktop-file-validate "$entry"
 grep -qx 'Exec=sorvix %f' "$entry"
 test -x "$prefix/lib/sorvix/sorvix-jet-reader"
+test -f "$prefix/lib/sorvix/libsorvix-jet-sandbox.so"
 # A double-click opens a listing of either format: the entry declares the type the desktop gives each.
 declared=$(sed -n 's/^MimeType=//p' "$entry")
 listing=$work/list.MDB
@@ -33,7 +34,8 @@ appstreamcli validate --no-net --explain "$prefix/share/metainfo/org.sorvix.Sorv
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
 deb=$(ls "$work"/package/sorvix_*.deb)
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/lib/sorvix/sorvix ./usr/lib/sorvix/sorvix-jet-reader ./usr/lib/sorvix/sx.hlp ./usr/bin/sorvix \
+for file in ./usr/lib/sorvix/sorvix ./usr/lib/sorvix/sorvix-jet-reader ./usr/lib/sorvix/libsorvix-jet-sandbox.so \
+    ./usr/lib/sorvix/sx.hlp ./usr/bin/sorvix \
     ./usr/share/applications/org.sorvix.Sorvix.desktop ./usr/share/metainfo/org.sorvix.Sorvix.metainfo.xml \
     ./usr/share/icons/hicolor/32x32/apps/org.sorvix.Sorvix.png; do
     grep -q " $file" <<<"$contents" || { echo "missing from the package: $file"; exit 1; }
