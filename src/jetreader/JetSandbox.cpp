@@ -3,35 +3,56 @@
 // code: it loads what libmdb would load lazily, then shuts the process in.
 #include "platform/ReaderSandbox.h"
 
-#include <iconv.h>
+// mdbtools.h includes glib inside its extern "C" block, which glib's C++ parts do not survive.
+#include <glib.h>
 #include <linux/landlock.h>
+#include <mdbtools.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <utility>
 
 namespace {
-// Every character set libmdb may name for a Jet 3 file's code page, and Jet 4's UCS-2LE: their iconv
-// modules are loaded now, and stay loaded because the handles stay open, so that opening a conversion
-// later reads no file.
-constexpr const char *characterSets[] = {
-    "UCS-2LE",      "CP1252",       "IBM437",       "UTF-7",        "EUC-KR",       "EUC-CN",       "ISO-8859-15",
-    "ISO-8859-13",  "ISO-8859-9",   "ISO-8859-8",   "ISO-8859-7",   "ISO-8859-6",   "ISO-8859-5",   "ISO-8859-4",
-    "ISO-8859-3",   "ISO-8859-2",   "ISO-8859-1",   "KOI8-U",       "EUC-JP",       "KOI8-R",       "UTF-32BE",
-    "UTF-32LE",     "CP1361",       "WINDOWS-1258", "WINDOWS-1257", "WINDOWS-1256", "WINDOWS-1255", "WINDOWS-1254",
-    "WINDOWS-1253", "WINDOWS-1252", "WINDOWS-1251", "WINDOWS-1250", "UTF-16BE",     "UTF-16LE",     "BIG5-HKSCS",
-    "BIG-5",        "WINDOWS-936",  "SHIFT-JIS",    "WINDOWS-874",  "IBM869",       "IBM866",       "IBM865",
-    "IBM862",       "IBM861",       "IBM860",       "IBM855",       "IBM852",       "IBM850",
-};
-
-void loadConversions()
+// The 126 header bytes a Jet 3 file keeps encoded with RC4 under a fixed key, from offset 0x18.
+void decodeHeader(unsigned char *bytes, int size)
 {
-    for (const char *set : characterSets) {
-        iconv_open(set, "UTF-8");
-        iconv_open("UTF-8", set);
+    const unsigned char key[4] = {0xc7, 0xda, 0x39, 0x6b};
+    unsigned char state[256];
+    for (int i = 0; i < 256; ++i)
+        state[i] = static_cast<unsigned char>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + state[i] + key[i % 4]) & 0xff;
+        std::swap(state[i], state[j]);
     }
+    for (int n = 0, i = 0, j = 0; n < size; ++n) {
+        i = (i + 1) & 0xff;
+        j = (j + state[i]) & 0xff;
+        std::swap(state[i], state[j]);
+        bytes[n] ^= state[(state[i] + state[j]) & 0xff];
+    }
+}
+
+// Opens, through libmdb's own set-up, the text conversion it will use for the file on standard input: it
+// goes by the version and the code page in the file's header alone. The handles stay open, so that iconv's
+// module stays loaded and the reader's own set-up later reads no file. A header that cannot be read is
+// left to the reader, which then finds no conversion it may load.
+void loadConversion()
+{
+    unsigned char header[0x18 + 128];
+    if (::pread(STDIN_FILENO, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
+        return;
+    static MdbFile file;
+    static MdbHandle mdb;
+    file.jet_version = static_cast<guint32>(header[0x14] | header[0x15] << 8 | header[0x16] << 16 |
+                                            static_cast<guint32>(header[0x17]) << 24);
+    mdb.f = &file;
+    if (file.jet_version == MDB_VER_JET3) {
+        decodeHeader(header + 0x18, 126);
+        file.code_page = static_cast<guint16>(header[0x3c] | header[0x3d] << 8);
+    }
+    mdb_iconv_init(&mdb);
 }
 
 // No file right at all, where the kernel has Landlock; a kernel without it is left to the filter alone.
@@ -55,7 +76,7 @@ bool dropFileRights()
 __attribute__((constructor)) void shutIn()
 {
     ::close(ReaderSandbox::libraryDescriptor);
-    loadConversions();
+    loadConversion();
     // Landlock's ruleset is a descriptor of its own, made before the limit allows no more.
     const rlimit descriptors{ReaderSandbox::readerDescriptors, ReaderSandbox::readerDescriptors};
     if (!dropFileRights() || ::setrlimit(RLIMIT_NOFILE, &descriptors) != 0 || !ReaderSandbox::installReadingFilter())

@@ -196,7 +196,7 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
         result.code = WEXITSTATUS(status);
         if (result.code == notStartedStatus)
             result.outcome = Result::Outcome::NotStarted;
-        else if (result.code == ReaderSandbox::notSandboxedStatus && !sandbox.filter.empty())
+        else if (result.code == ReaderSandbox::notSandboxedStatus)
             result.outcome = Result::Outcome::NotSandboxed;
     }
     return result;
