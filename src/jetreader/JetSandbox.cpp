@@ -5,8 +5,9 @@
 
 // mdbtools.h includes glib inside its extern "C" block, which glib's C++ parts do not survive.
 #include <glib.h>
-#include <linux/landlock.h>
 #include <mdbtools.h>
+
+#include <linux/landlock.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -35,16 +36,16 @@ void decodeHeader(unsigned char *bytes, int size)
 }
 
 // Opens, through libmdb's own set-up, the text conversion it will use for the file on standard input: it
-// goes by the version and the code page in the file's header alone. The handles stay open, so that iconv's
-// module stays loaded and the reader's own set-up later reads no file. A header that cannot be read is
+// goes by the version and the code page in the file's header alone. Its handles are never closed, so that
+// iconv's module stays loaded and the reader's own set-up later reads no file. A header that cannot be read is
 // left to the reader, which then finds no conversion it may load.
 void loadConversion()
 {
     unsigned char header[0x18 + 128];
     if (::pread(STDIN_FILENO, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
         return;
-    static MdbFile file;
-    static MdbHandle mdb;
+    MdbFile file{};
+    MdbHandle mdb{};
     file.jet_version = static_cast<guint32>(header[0x14] | header[0x15] << 8 | header[0x16] << 16 |
                                             static_cast<guint32>(header[0x17]) << 24);
     mdb.f = &file;

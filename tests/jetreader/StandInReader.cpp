@@ -45,7 +45,7 @@ void act(std::string_view what, const char *other)
         iovec theirs{reinterpret_cast<void *>(&answer), 1};
         ::process_vm_readv(parent, &mine, 1, &theirs, 1, 0);
     } else if (what == "kill") {
-        ::kill(parent, SIGTERM);
+        ::kill(parent, 0);
     } else if (what == "fork") {
         if (::fork() == 0)
             ::pause();
