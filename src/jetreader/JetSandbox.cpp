@@ -1,6 +1,7 @@
 // libsorvix-jet-sandbox.so: preloaded into the Jet reader by the program that starts it
 // (platform/ReaderSandbox.h). Its constructor runs once the loader is done and before the reader's own
 // code: it loads what libmdb would load lazily, then shuts the process in.
+#include "platform/JetHeader.h"
 #include "platform/ReaderSandbox.h"
 
 // mdbtools.h includes glib inside its extern "C" block, which glib's C++ parts do not survive.
@@ -13,28 +14,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace {
-// The 126 header bytes a Jet 3 file keeps encoded with RC4 under a fixed key, from offset 0x18.
-void decodeHeader(unsigned char *bytes, int size)
-{
-    const unsigned char key[4] = {0xc7, 0xda, 0x39, 0x6b};
-    unsigned char state[256];
-    for (int i = 0; i < 256; ++i)
-        state[i] = static_cast<unsigned char>(i);
-    for (int i = 0, j = 0; i < 256; ++i) {
-        j = (j + state[i] + key[i % 4]) & 0xff;
-        std::swap(state[i], state[j]);
-    }
-    for (int n = 0, i = 0, j = 0; n < size; ++n) {
-        i = (i + 1) & 0xff;
-        j = (j + state[i]) & 0xff;
-        std::swap(state[i], state[j]);
-        bytes[n] ^= state[(state[i] + state[j]) & 0xff];
-    }
-}
-
 // Opens, through libmdb's own set-up, the text conversion it will use for the file on standard input: it
 // goes by the version and the code page in the file's header alone. Its handles are never closed, so that
 // iconv's module stays loaded and the reader's own set-up later reads no file. A header that cannot be read is
@@ -50,7 +31,7 @@ void loadConversion()
                                             static_cast<guint32>(header[0x17]) << 24);
     mdb.f = &file;
     if (file.jet_version == MDB_VER_JET3) {
-        decodeHeader(header + 0x18, 126);
+        cipherJetHeader(header + 0x18, 126);
         file.code_page = static_cast<guint16>(header[0x3c] | header[0x3d] << 8);
     }
     mdb_iconv_init(&mdb);

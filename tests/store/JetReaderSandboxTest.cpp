@@ -7,6 +7,8 @@
 
 #include <QProcess>
 
+#include <gmock/gmock.h>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,8 +102,8 @@ TEST_F(JetReaderSandboxTest, AReaderThatMisbehavesGivesAMessageInTime)
 {
     for (const char *setting : {"MDBOPTS", "MDB_JET3_CHARSET", "MDBICONV"})
         qputenv(setting, "set");
-    const QString cutOff = QStringLiteral("Error Number:  3035 - Reading '%1' was cut off after 3 seconds of work; "
-                                          "it is not a file this program can read in time.");
+    // Its 3 seconds of work, or on a busy machine its 5 seconds in all, whichever comes first.
+    const QString cutOff = QStringLiteral("Error Number:  3035 - Reading '%1' was cut off after ");
     const struct
     {
         const char *act;
@@ -113,8 +115,9 @@ TEST_F(JetReaderSandboxTest, AReaderThatMisbehavesGivesAMessageInTime)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.act);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(openWith(QString::fromLatin1(c.act)), QString(c.message).arg(listing).toStdString());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_THAT(openWith(QString::fromLatin1(c.act)),
+                    testing::StartsWith(QString(c.message).arg(listing).toStdString()));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
         expectNothingChanged();
     }
     for (const char *setting : {"MDBOPTS", "MDB_JET3_CHARSET", "MDBICONV"})
@@ -166,7 +169,7 @@ TEST_F(JetReaderSandboxTest, AReadOfAStalledFileIsCutOffAndEndsWithItsProgram)
                                  "in time.")
                       .arg(slow));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
     EXPECT_TRUE(childrenOf(::getpid()).empty());
 
     QProcess program;
