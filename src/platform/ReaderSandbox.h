@@ -16,8 +16,12 @@
 //   filter, which allows only reading the descriptor on standard input, writing standard output and error,
 //   memory and exit: no open, no exec, so the reader's own start was the only exec that passed.
 //
+// A reader the library never reaches (a static binary ignores preloading) keeps only the loading filter;
+// its output is refused, as it lacks the mark the library writes first.
+//
 // The reader's descriptors: 0 the file (read only), 1 the output, 2 discarded, and, while it loads, 3
-// the sandbox library itself, preloaded as /proc/self/fd/3 so that no path is looked up on the way.
+// the sandbox library itself, preloaded as /proc/self/fd/3: the very file the starter opened, whatever
+// its folder is called.
 namespace ReaderSandbox {
 inline constexpr int libraryDescriptor = 3;
 // Descriptors a reader holds once the library has closed its own: just those above it are refused.
