@@ -1,6 +1,7 @@
-// sorvix-jet-reader FILE MAXROWS TABLE...: prints the named tables of a Jet database as frames
-// (platform/JetFrames.h), at most MAXROWS + 1 rows each. libmdb is not hardened against damaged
-// files, so the program runs in a child process of its own, with limits set by whoever starts it.
+// sorvix-jet-reader MAXROWS TABLE... < FILE: prints the named tables of the Jet database on standard
+// input as frames (platform/JetFrames.h), at most MAXROWS + 1 rows each. libmdb is not hardened against
+// damaged files, so the program runs in a child process of its own, in the sandbox and with the limits of
+// whoever starts it: it opens nothing, and reads the file from the descriptor it is given.
 #include "platform/JetFrames.h"
 
 // mdbtools.h includes glib inside its extern "C" block, which glib's C++ parts do not survive.
@@ -8,13 +9,17 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 // Frames are gathered here and written in large pieces: a listing gives a hundred thousand of them.
@@ -208,29 +213,61 @@ bool printTable(MdbHandle *mdb, const char *name, unsigned long maxRows)
     }
     // A text of 255 characters takes up to 3 bytes each in UTF-8.
     std::vector<char> text(4 * 256);
-    for (unsigned long rows = 0; rows <= maxRows && mdb_fetch_row(table.get()); ++rows) {
+    unsigned long rows = 0;
+    for (; rows <= maxRows && mdb_fetch_row(table.get()); ++rows) {
         frame(JetFrames::Row);
         for (unsigned i = 0; i < table->num_cols; ++i)
             valueFrame(mdb, static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i)), bound[i].data(),
                        text);
     }
-    return true;
+    // A table keeps its own count of rows: pages that give back more or fewer are damaged ones.
+    return rows > maxRows || rows == table->num_rows;
+}
+
+// The whole file, read from the descriptor: libmdb reads it from memory, so the reader opens no file.
+std::optional<std::vector<char>> readFile(int descriptor)
+{
+    const off_t size = ::lseek(descriptor, 0, SEEK_END);
+    // One byte more than its size, so that the read that finds the end needs no room of its own.
+    std::vector<char> bytes(size > 0 ? static_cast<std::size_t>(size) + 1 : 1 << 16);
+    if (size > 0 && ::lseek(descriptor, 0, SEEK_SET) != 0)
+        return std::nullopt;
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(2 * bytes.size());
+        const ssize_t got = ::read(descriptor, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
+    return bytes;
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc < 3)
+    if (argc < 2)
         return 2;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    const std::unique_ptr<MdbHandle, CloseHandle> mdb(mdb_open(argv[1], MDB_NOFLAGS));
-    // Every Jet database lists at least its own system tables; an empty catalog is an unreadable one.
-    if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE) || mdb->num_catalog == 0)
+    std::optional<std::vector<char>> file = readFile(STDIN_FILENO);
+    if (!file || file->empty())
+        return 1;
+    const std::unique_ptr<MdbHandle, CloseHandle> mdb(mdb_open_buffer(file->data(), file->size(), MDB_NOFLAGS));
+    // Every Jet database lists at least its own system tables; an empty catalog is an unreadable one. A
+    // file is a whole number of pages: one cut off or padded is damaged.
+    if (!mdb || file->size() % static_cast<std::size_t>(mdb->fmt->pg_size) != 0 ||
+        !mdb_read_catalog(mdb.get(), MDB_TABLE) || mdb->num_catalog == 0)
         return 1;
     mdb_set_boolean_fmt_numbers(mdb.get());
     asciiKept = keepsAscii(mdb.get());
-    const unsigned long maxRows = std::strtoul(argv[2], nullptr, 10);
-    for (int i = 3; i < argc; ++i) {
+    const unsigned long maxRows = std::strtoul(argv[1], nullptr, 10);
+    for (int i = 2; i < argc; ++i) {
         if (!printTable(mdb.get(), argv[i], maxRows))
             return 1;
     }

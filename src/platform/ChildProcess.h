@@ -4,12 +4,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <linux/filter.h>
+
 #include <chrono>
 #include <cstddef>
+#include <vector>
 
-// Runs a program that may misbehave on its input: a cleared environment, no standard input, standard
-// error discarded, limits on address space and CPU time, a wall-clock deadline and a cap on its output.
-// The child never outlives the call.
+// Runs a program that may misbehave on its input: a cleared environment, standard error discarded, limits
+// on address space, CPU time, processes and descriptors, a wall-clock deadline and a cap on its output. The
+// child is in a process group of its own, which is killed whole; it is killed when the thread that started
+// it ends, and its privileges cannot grow. The window never waits on it past the deadline: a child killed
+// while stuck in the kernel is reaped once it leaves it, without anyone waiting for that.
 namespace ChildProcess {
 struct Limits
 {
@@ -17,6 +22,18 @@ struct Limits
     int cpuSeconds;
     std::chrono::milliseconds wallClock;
     qsizetype outputCap;
+    int openFiles;
+};
+
+// What the child is shut in with, set up between fork and exec.
+struct Sandbox
+{
+    // Given as standard input; -1 for none.
+    int input = -1;
+    // A library preloaded into the program (LD_PRELOAD), passed as descriptor 3; -1 for none.
+    int preload = -1;
+    // A seccomp filter, installed last before the exec; empty for none.
+    std::vector<sock_filter> filter;
 };
 
 struct Result
@@ -28,11 +45,12 @@ struct Result
         TimedOut,      // killed at the deadline
         OutputTooLong, // killed at the output cap
         NotStarted,
+        NotSandboxed, // the sandbox could not be set up: the program never ran
     };
     Outcome outcome;
     int code = 0;
     QByteArray output;
 };
 
-Result run(const QString &program, const QStringList &arguments, const Limits &limits);
+Result run(const QString &program, const QStringList &arguments, const Limits &limits, const Sandbox &sandbox = {});
 } // namespace ChildProcess

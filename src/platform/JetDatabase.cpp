@@ -1,8 +1,8 @@
 #include "platform/JetDatabase.h"
 
-#include "platform/ChildProcess.h"
 #include "platform/FileHandle.h"
 #include "platform/JetFrames.h"
+#include "platform/JetReaderProcess.h"
 #include "platform/NumberedError.h"
 
 #include <QFile>
@@ -13,11 +13,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-// Generous for a listing of the largest tree, far below what a runaway libmdb reaches.
-const ChildProcess::Limits readerLimits{256u << 20, 3, std::chrono::seconds(5), qsizetype(64) << 20};
-} // namespace
 
 bool JetDatabase::isJetFile(const QString &path)
 {
@@ -38,11 +33,7 @@ JetDatabase JetDatabase::open(DbEngine &engine, const QString &path, const QStri
 {
     engine.call();
     JetDatabase db(engine, path);
-    const ChildProcess::Result result =
-        ChildProcess::run(engine.jetReader(), QStringList{path, QString::number(maxRows)} + tables, readerLimits);
-    if (result.outcome != ChildProcess::Result::Outcome::Exited || result.code != 0)
-        throw databaseDamaged(path);
-    db.parse(result.output, maxRows);
+    db.parse(JetReaderProcess::read(engine.jetReader(), path, QStringList{QString::number(maxRows)} + tables), maxRows);
     return db;
 }
 

@@ -8,7 +8,7 @@
 
 // A Jet database (the Windows program's listing files), read only, through the Jet reader program in a
 // child process: libmdb is not safe on damaged files, so nothing of it runs in the window's process.
-// Whatever goes wrong in the child arrives as the engine's error for a damaged database.
+// Whatever goes wrong in the child arrives as a numbered error (platform/JetReaderProcess.h).
 class JetDatabase
 {
 public:

@@ -12,8 +12,12 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <sys/prctl.h>
+
 int runProgram(int argc, char **argv, const std::function<void(MainWindow &)> &beforeShow)
 {
+    // No other process of the person's may attach to the window and read or change what it holds.
+    ::prctl(PR_SET_DUMPABLE, 0);
     QApplication app(argc, argv);
     QApplication::setStyle(new ProgramStyle);
     QApplication::setApplicationName(QStringLiteral("Sorvix"));

@@ -20,6 +20,7 @@ grep -qx 'Exec=sorvix %f' "$entry"
 test -x "$prefix/lib/sorvix/sorvix-jet-reader"
 grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$prefix/share/doc/sorvix/copyright"
 gzip -dc "$prefix/share/man/man1/sorvix.1.gz" | grep -q '^\.TH SORVIX 1 '
+test -f "$prefix/lib/sorvix/libsorvix-jet-sandbox.so"
 # A double-click opens a listing of either format: the entry declares the type the desktop gives each.
 declared=$(sed -n 's/^MimeType=//p' "$entry")
 listing=$work/list.MDB
@@ -36,7 +37,8 @@ appstreamcli validate --no-net --explain "$prefix/share/metainfo/org.sorvix.Sorv
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
 deb=$(ls "$work"/package/sorvix_*.deb)
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/lib/sorvix/sorvix ./usr/lib/sorvix/sorvix-jet-reader ./usr/lib/sorvix/sx.hlp ./usr/bin/sorvix \
+for file in ./usr/lib/sorvix/sorvix ./usr/lib/sorvix/sorvix-jet-reader ./usr/lib/sorvix/libsorvix-jet-sandbox.so \
+    ./usr/lib/sorvix/sx.hlp ./usr/bin/sorvix \
     ./usr/share/applications/org.sorvix.Sorvix.desktop ./usr/share/metainfo/org.sorvix.Sorvix.metainfo.xml \
     ./usr/share/icons/hicolor/32x32/apps/org.sorvix.Sorvix.png ./usr/share/icons/hicolor/64x64/apps/org.sorvix.Sorvix.png \
     ./usr/share/doc/sorvix/copyright ./usr/share/doc/sorvix/changelog.gz ./usr/share/man/man1/sorvix.1.gz; do

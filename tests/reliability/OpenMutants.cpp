@@ -1,7 +1,9 @@
 // Opens damaged copies of a listing, one after another, as Open reads them: every copy must end in a tree or
-// in a numbered error, within a time limit, and (in the sanitizer build) within a heap limit per open.
+// in a numbered error, within a time limit, and (in the sanitizer build) within a heap limit per open. With a
+// Jet reader named, the listing is one of the Windows program's, read through that reader in its sandbox,
+// and no reader may be left once an open has ended.
 //
-//   reliability_open_mutants FIRST_SEED COUNT FOLDER
+//   reliability_open_mutants FIRST_SEED COUNT FOLDER [JET_READER]
 //
 // Prints "seed N" before each open (so that a crash names its file) and a summary line at the end; exits 2
 // when an open outlives the time limit.
@@ -10,6 +12,8 @@
 #include "platform/NumberedError.h"
 #include "platform/TextLimit.h"
 #include "store/ListingFile.h"
+#include "support/JetListingWriter.h"
+#include "support/Processes.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,8 +82,8 @@ QByteArray baseListing(const QString &folder)
     return file.readAll();
 }
 
-// Damage of the kinds disks, copies and hostile hands make.
-QByteArray mutate(const QByteArray &base, std::mt19937_64 &random)
+// Damage of the kinds disks, copies and hostile hands make, in a file of pages of that size.
+QByteArray mutate(const QByteArray &base, std::mt19937_64 &random, qsizetype page)
 {
     QByteArray bytes = base;
     const auto at = [&](qsizetype size) { return static_cast<qsizetype>(random() % static_cast<quint64>(size)); };
@@ -103,7 +107,6 @@ QByteArray mutate(const QByteArray &base, std::mt19937_64 &random)
         bytes.truncate(at(bytes.size()));
         break;
     case 4: {
-        constexpr qsizetype page = 4096;
         const qsizetype pages = bytes.size() / page;
         if (pages > 1)
             bytes.replace(at(pages) * page, page, base.mid(at(pages) * page, page));
@@ -116,8 +119,14 @@ QByteArray mutate(const QByteArray &base, std::mt19937_64 &random)
         bytes.remove(at(bytes.size()), 1 + at(64));
         break;
     default:
-        // Write-ahead log mode in the header, and a byte changed elsewhere.
-        bytes[18] = bytes[19] = 2;
+        if (page == 4096) {
+            // Write-ahead log mode in the header, and a byte changed elsewhere.
+            bytes[18] = bytes[19] = 2;
+        } else {
+            // A Jet file's maps and table definitions lie in its first pages, where libmdb looks first.
+            for (int i = 0; i < 8; ++i)
+                bytes[at(std::min<qsizetype>(bytes.size(), 6 * page))] = static_cast<char>(random());
+        }
         bytes[at(bytes.size())] = static_cast<char>(random());
         break;
     }
@@ -127,8 +136,8 @@ QByteArray mutate(const QByteArray &base, std::mt19937_64 &random)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s FIRST_SEED COUNT FOLDER\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s FIRST_SEED COUNT FOLDER [JET_READER]\n", argv[0]);
         return 1;
     }
     const unsigned long long first = std::stoull(argv[1]);
@@ -140,7 +149,10 @@ int main(int argc, char **argv)
     // The memory limit: past it the engine's allocations fail, which Open must turn into a message.
     sqlite3_hard_heap_limit64(heapLimitBytes);
 
-    const QByteArray base = baseListing(folder);
+    const bool jet = argc == 5;
+    // A listing of the Windows program's size: 30 categories and 600 items.
+    const QByteArray base = jet ? JetListingWriter::jet3(JetListingWriter::generated(30, 600)) : baseListing(folder);
+    const qsizetype page = jet ? 2048 : 4096;
     const QString path = QDir(folder).filePath(QStringLiteral("damaged.MDB"));
 
     std::atomic<long long> openStarted{0};
@@ -160,12 +172,14 @@ int main(int argc, char **argv)
     });
 
     std::map<int, int> outcomes;
-    long long maxPeak = 0, overLimit = 0;
+    long long maxPeak = 0, overLimit = 0, left = 0;
     double slowest = 0;
     DbEngine engine;
+    if (jet)
+        engine.setJetReader(QString::fromLocal8Bit(argv[4]));
     for (unsigned long long seed = first; seed < first + count; ++seed) {
         std::mt19937_64 random(seed);
-        const QByteArray damaged = mutate(base, random);
+        const QByteArray damaged = mutate(base, random, page);
         {
             QFile file(path);
             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -199,12 +213,14 @@ int main(int argc, char **argv)
         maxPeak = std::max(maxPeak, peak);
         overLimit += peak > heapLimitBytes ? 1 : 0;
         ++outcomes[outcome];
+        left += static_cast<long long>(childrenOf(::getpid()).size());
     }
     finished = true;
     watchdog.join();
 
-    std::printf("summary opened %llu slowest_ms %.1f max_heap_peak_KiB %lld over_64MiB %lld outcomes", count,
-                slowest * 1000, maxPeak / 1024, overLimit);
+    std::printf("summary opened %llu slowest_ms %.1f max_heap_peak_KiB %lld over_64MiB %lld processes_left %lld "
+                "outcomes",
+                count, slowest * 1000, maxPeak / 1024, overLimit, left);
     for (const auto &[number, times] : outcomes)
         std::printf(" %d:%d", number, times);
     std::printf("\n");

@@ -8,7 +8,8 @@
 
 namespace {
 // Jet listings with 1 to 32 bytes changed at random: each one opens or gives a clean error within the
-// reader's limits, never anything worse.
+// reader's limits, never anything worse. One that opens has every row it had: damage that loses or adds
+// rows is damage, never a smaller or larger tree.
 class DamagedJetTest : public ListingFixture
 {
 protected:
@@ -18,10 +19,9 @@ protected:
 
 TEST_F(DamagedJetTest, EveryDamagedListingOpensOrFailsCleanly)
 {
-    const QByteArray listings[] = {
-        JetListingWriter::jet3(JetListingWriter::generated(12, 40)),
-        JetListingWriter::jet3(JetListingWriter::generated(300, 2000)),
-    };
+    const JetListingWriter::Listing originals[] = {JetListingWriter::generated(12, 40),
+                                                   JetListingWriter::generated(300, 2000)};
+    const QByteArray listings[] = {JetListingWriter::jet3(originals[0]), JetListingWriter::jet3(originals[1])};
     const QString path = pathOf(QStringLiteral("damaged.MDB"));
     int opened = 0;
     int failed = 0;
@@ -40,7 +40,10 @@ TEST_F(DamagedJetTest, EveryDamagedListingOpensOrFailsCleanly)
         QElapsedTimer timer;
         timer.start();
         try {
-            ListingFile::read(desktop.engine(), path);
+            if (const std::optional<ListingFile::Contents> contents = ListingFile::read(desktop.engine(), path)) {
+                EXPECT_EQ(contents->categories.size() + 1, originals[seed % 2].categories.size());
+                EXPECT_EQ(contents->items.size(), originals[seed % 2].items.size());
+            }
             ++opened;
         } catch (const NumberedError &error) {
             EXPECT_FALSE(error.description().isEmpty());

@@ -1,5 +1,4 @@
 #include "app/Shell.h"
-#include "platform/ChildProcess.h"
 #include "platform/JetDatabase.h"
 #include "platform/NumberedError.h"
 #include "store/ListingFile.h"
@@ -8,12 +7,10 @@
 #include "support/JetListingWriter.h"
 #include "support/ListingFixture.h"
 
-#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-
-#include <unistd.h>
+#include <QtEndian>
 
 using JetListingWriter::CategoryRow;
 using JetListingWriter::ItemRow;
@@ -23,24 +20,6 @@ using Prompts = std::vector<ScriptedDesktop::Prompt>;
 namespace {
 const QString samples = QStringLiteral(SORVIX_JET_SAMPLES);
 const QString notValid = QStringLiteral("'%1' is not a valid Sorvix database.  Please try again.");
-
-// The processes whose parent is this test program.
-int childCount()
-{
-    int children = 0;
-    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (processes.hasNext()) {
-        QFile stat(processes.next() + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // pid (name) state ppid ...: the name may hold spaces, so read from its closing bracket.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toInt() == getpid())
-            ++children;
-    }
-    return children;
-}
 
 class JetListingTest : public ListingFixture
 {
@@ -192,6 +171,15 @@ TEST_F(JetListingTest, JetFilesThatAreNoListingGetTheListingMessages)
     JetListing markerFalseFirstByKey = groceries();
     markerFalseFirstByKey.categories.push_back({false, -5, QStringLiteral("first by Key")});
     const QByteArray good = JetListingWriter::jet3(groceries());
+    // The Item table's definition (page 4) keeps its row count at offset 12: one that its pages do not bear
+    // out is damage, whichever way it errs.
+    auto withItemCount = [&](quint32 rows) {
+        QByteArray bytes = good;
+        qToLittleEndian(rows, bytes.data() + 4 * 2048 + 12);
+        return bytes;
+    };
+    const auto items = static_cast<quint32>(groceries().items.size());
+    const QString damaged = QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read.");
     const struct
     {
         const char *name;
@@ -205,10 +193,11 @@ TEST_F(JetListingTest, JetFilesThatAreNoListingGetTheListingMessages)
         {"no Item table", JetListingWriter::jet3(noItemTable), notValid, 64},
         {"empty Category", JetListingWriter::jet3(JetListing{}),
          QStringLiteral("Error Number:  3021 - No current record."), 48},
-        {"header page only", good.left(2048),
-         QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read."), 48},
-        {"cut in the middle of a page", good.left(2048 * 3 + 100),
-         QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read."), 48},
+        {"header page only", good.left(2048), damaged, 48},
+        {"cut in the middle of a page", good.left(2048 * 3 + 100), damaged, 48},
+        {"padded past its last page", good + QByteArray(100, '\0'), damaged, 48},
+        {"Item counts a row more than it holds", withItemCount(items + 1), damaged, 48},
+        {"Item counts a row less than it holds", withItemCount(items - 1), damaged, 48},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -329,54 +318,4 @@ TEST_F(JetListingTest, AListingNamedAtStartUpOpensAsOpenWouldOpenIt)
               (Prompts{message(QStringLiteral("Error Number:  3024 - Could not find file '%1'.").arg(missing), 48)}));
     // As after Open: a listing that could not be read does not become the current one.
     EXPECT_EQ(state.dbName, path);
-}
-
-// Whatever the reader program does, the command gets the engine's error for a damaged file, in time,
-// and the program is not left with a child.
-TEST_F(JetListingTest, AReaderThatMisbehavesGivesTheDamagedFileError)
-{
-    const QString path = writeJet(QStringLiteral("listing.MDB"), groceries());
-    for (const char *setting : {"MDBOPTS", "MDB_JET3_CHARSET", "MDBICONV"})
-        qputenv(setting, "set");
-    const struct
-    {
-        const char *name;
-        const char *script;
-    } cases[] = {
-        {"crashes", "kill -SEGV $$"},
-        {"fails", "exit 3"},
-        {"spins", "while :; do :; done"},
-        {"sleeps", "exec sleep 60"},
-        {"floods its output", "exec cat /dev/zero"},
-        {"writes garbage", "printf 'T\\005\\000\\000\\000Cat'"},
-        {"stops before the end", "printf 'M\\004\\000\\000\\000Item'"},
-        {"reads its environment",
-         "test -z \"$HOME$MDBOPTS$MDB_JET3_CHARSET$MDBICONV\" || exit 1; printf 'E\\000\\000\\000\\000'"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString reader = pathOf(QStringLiteral("reader.sh"));
-        writeBytes(reader, QByteArray("#!/bin/sh\n") + c.script + "\n");
-        QFile::setPermissions(reader, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        desktop.engine().setJetReader(reader);
-        try {
-            JetDatabase::open(desktop.engine(), path, {QStringLiteral("Category")}, 100);
-            EXPECT_STREQ(c.name, "reads its environment");
-        } catch (const NumberedError &error) {
-            EXPECT_EQ(error.number(), ErrorNumber::Corrupt);
-            EXPECT_NE(c.name, std::string("reads its environment"));
-        }
-        EXPECT_EQ(childCount(), 0);
-    }
-    for (const char *setting : {"MDBOPTS", "MDB_JET3_CHARSET", "MDBICONV"})
-        qunsetenv(setting);
-
-    desktop.engine().setJetReader(pathOf(QStringLiteral("no such reader")));
-    desktop.answerMessage();
-    open(path);
-    EXPECT_EQ(
-        desktop.prompts().back(),
-        message(QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read.").arg(path),
-                48));
-    expectUntouched();
 }

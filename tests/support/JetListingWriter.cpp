@@ -1,5 +1,7 @@
 #include "support/JetListingWriter.h"
 
+#include "platform/JetHeader.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -47,25 +49,6 @@ QByteArray cp1252(const QString &text)
         bytes += static_cast<char>(0x80 + (found - std::begin(high)));
     }
     return bytes;
-}
-
-// Page 0's header from 0x18 on is hidden under RC4 with a fixed key.
-void rc4(char *data, int size)
-{
-    const unsigned char key[4] = {0xc7, 0xda, 0x39, 0x6b};
-    unsigned char s[256];
-    for (int i = 0; i < 256; ++i)
-        s[i] = static_cast<unsigned char>(i);
-    for (int i = 0, j = 0; i < 256; ++i) {
-        j = (j + s[i] + key[i % 4]) & 0xff;
-        std::swap(s[i], s[j]);
-    }
-    for (int n = 0, i = 0, j = 0; n < size; ++n) {
-        i = (i + 1) & 0xff;
-        j = (j + s[i]) & 0xff;
-        std::swap(s[i], s[j]);
-        data[n] = static_cast<char>(data[n] ^ s[(s[i] + s[j]) & 0xff]);
-    }
 }
 
 using Value = std::variant<std::monostate, bool, qint32, QByteArray>;
@@ -268,7 +251,7 @@ QByteArray headerPage()
     page[0x14] = 0x00; // Jet 3
     put16(page, 0x3a, 0x0409);
     put16(page, 0x3c, 1252);
-    rc4(page.data() + 0x18, 126);
+    cipherJetHeader(reinterpret_cast<unsigned char *>(page.data()) + 0x18, 126);
     return page;
 }
 } // namespace

@@ -1,0 +1,189 @@
+#include "platform/JetReaderProcess.h"
+#include "platform/NumberedError.h"
+#include "store/OpenListing.h"
+#include "support/JetListingWriter.h"
+#include "support/ListingFixture.h"
+#include "support/Processes.h"
+
+#include <QProcess>
+
+#include <gmock/gmock.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+const QString damaged = QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read.");
+const QString notValid = QStringLiteral("'%1' is not a valid Sorvix database.  Please try again.");
+
+// Stand-in readers, each under the name of what it does, in a folder with the sandbox library beside them
+// as the real reader has it, and "other", the file they aim at.
+class JetReaderSandboxTest : public ListingFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("readers")));
+        const QString library = QFileInfo(QStringLiteral(SORVIX_JET_READER))
+                                    .dir()
+                                    .filePath(QString::fromLatin1(JetReaderProcess::sandboxLibrary));
+        ASSERT_TRUE(QFile::link(library, readerPath(QString::fromLatin1(JetReaderProcess::sandboxLibrary))));
+        writeBytes(other, "another listing");
+        otherPermissions = QFileInfo(other).permissions();
+        writeBytes(listing, JetListingWriter::jet3(JetListingWriter::generated(2, 3)));
+        folderBefore = everythingIn(folder.path());
+    }
+
+    QString readerPath(const QString &name) const { return pathOf(QStringLiteral("readers/") + name); }
+
+    // Opens the listing with the stand-in that does `act`, as Open does, and gives what the person is told.
+    std::string openWith(const QString &act)
+    {
+        const QString reader = readerPath(act);
+        QFile::link(QStringLiteral(SORVIX_STANDIN_READER), reader);
+        desktop.engine().setJetReader(reader);
+        desktop.chooseFile(listing);
+        desktop.answerMessage();
+        const std::size_t before = desktop.prompts().size();
+        openListing(state);
+        QFile::remove(reader);
+        return desktop.prompts().size() > before ? desktop.prompts().back().text.toStdString() : std::string();
+    }
+
+    static QStringList everythingIn(const QString &path)
+    {
+        QStringList entries;
+        QDirIterator all(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+        while (all.hasNext())
+            entries << all.next();
+        entries.sort();
+        return entries;
+    }
+
+    void expectNothingChanged()
+    {
+        EXPECT_EQ(bytesOf(listing), JetListingWriter::jet3(JetListingWriter::generated(2, 3)));
+        EXPECT_EQ(bytesOf(other), "another listing");
+        EXPECT_EQ(QFileInfo(other).permissions(), otherPermissions);
+        EXPECT_EQ(everythingIn(folder.path()), folderBefore);
+        EXPECT_TRUE(childrenOf(::getpid()).empty());
+    }
+
+    const QString listing = pathOf(QStringLiteral("listing.MDB"));
+    const QString other = readerPath(QStringLiteral("other"));
+    QFileDevice::Permissions otherPermissions;
+    QStringList folderBefore;
+};
+} // namespace
+
+// A reader taken over by its file can do nothing but read it and answer: every other act kills it, and the
+// file is damaged as far as the person is told. A stand-in that only reads its file shows what one that got
+// through would give: a file that holds no listing.
+TEST_F(JetReaderSandboxTest, EveryActOutsideReadingKillsTheReader)
+{
+    for (const char *act : {"open", "socket", "ptrace", "peek", "kill", "fork", "unlink", "rename", "chmod",
+                            "ftruncate", "truncate", "setsid", "exec"}) {
+        SCOPED_TRACE(act);
+        EXPECT_EQ(openWith(QString::fromLatin1(act)), QString(damaged).arg(listing).toStdString());
+        expectNothingChanged();
+    }
+    EXPECT_EQ(openWith(QStringLiteral("input")), QString(notValid).arg(listing).toStdString());
+    expectNothingChanged();
+}
+
+// Whatever else the reader does wrong, the open ends within the reader's limits with a message that says
+// what happened, and no reader is left.
+TEST_F(JetReaderSandboxTest, AReaderThatMisbehavesGivesAMessageInTime)
+{
+    for (const char *setting : {"MDBOPTS", "MDB_JET3_CHARSET", "MDBICONV"})
+        qputenv(setting, "set");
+    // Its 3 seconds of work, or on a busy machine its 5 seconds in all, whichever comes first.
+    const QString cutOff = QStringLiteral("Error Number:  3035 - Reading '%1' was cut off after ");
+    const struct
+    {
+        const char *act;
+        QString message;
+    } cases[] = {
+        {"crash", damaged}, {"fail", damaged}, {"flood", damaged},        {"garbage", damaged},
+        {"short", damaged}, {"spin", cutOff},  {"environment", notValid},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.act);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THAT(openWith(QString::fromLatin1(c.act)),
+                    testing::StartsWith(QString(c.message).arg(listing).toStdString()));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
+        expectNothingChanged();
+    }
+    for (const char *setting : {"MDBOPTS", "MDB_JET3_CHARSET", "MDBICONV"})
+        qunsetenv(setting);
+}
+
+TEST_F(JetReaderSandboxTest, AReaderThatCannotStartOrBeSandboxedSaysSo)
+{
+    const QString missing = readerPath(QStringLiteral("no such reader"));
+    desktop.engine().setJetReader(missing);
+    desktop.chooseFile(listing);
+    desktop.answerMessage();
+    openListing(state);
+    EXPECT_EQ(
+        desktop.prompts().back(),
+        message(QStringLiteral("Error Number:  3000 - The Jet reader '%1' could not be started.").arg(missing), 48));
+
+    // A reader without its sandbox library beside it reads nothing.
+    const QString alone = pathOf(QStringLiteral("input"));
+    QFile::link(QStringLiteral(SORVIX_STANDIN_READER), alone);
+    desktop.engine().setJetReader(alone);
+    desktop.chooseFile(listing);
+    desktop.answerMessage();
+    openListing(state);
+    EXPECT_EQ(desktop.prompts().back(),
+              message(QStringLiteral("Error Number:  3000 - The Jet reader's sandbox could not be set up on this "
+                                     "system, so '%1' was not read.")
+                          .arg(listing),
+                      48));
+    EXPECT_TRUE(childrenOf(::getpid()).empty());
+}
+
+// A file that never ends (a named pipe held open here, as a stalled disk would): its read is cut off at the
+// deadline and says so, and when the program that reads it is killed, its reader goes with it.
+TEST_F(JetReaderSandboxTest, AReadOfAStalledFileIsCutOffAndEndsWithItsProgram)
+{
+    const QString slow = pathOf(QStringLiteral("slow.MDB"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(slow).constData(), 0600), 0);
+    QFile writer(slow);
+    ASSERT_TRUE(writer.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    writer.write(JetListingWriter::jet3(JetListingWriter::generated(2, 3)).left(100));
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        JetReaderProcess::read(QStringLiteral(SORVIX_JET_READER), slow, {QStringLiteral("100")});
+        ADD_FAILURE() << "a stalled read gave an answer";
+    } catch (const NumberedError &error) {
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("Reading '%1' was cut off after 5 seconds; it is not a file this program can read "
+                                 "in time.")
+                      .arg(slow));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
+    EXPECT_TRUE(childrenOf(::getpid()).empty());
+
+    QProcess program;
+    program.start(QStringLiteral(SORVIX_JET_READ_ONCE), {QStringLiteral(SORVIX_JET_READER), slow});
+    ASSERT_TRUE(program.waitForStarted());
+    std::vector<pid_t> readers;
+    for (int i = 0; i < 300 && readers.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        readers = childrenOf(static_cast<pid_t>(program.processId()));
+    }
+    ASSERT_EQ(readers.size(), 1u);
+    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    ASSERT_TRUE(program.waitForFinished());
+    for (int i = 0; i < 200 && isRunning(readers[0]); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(isRunning(readers[0]));
+}
