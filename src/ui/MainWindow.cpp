@@ -78,6 +78,7 @@ void MainWindow::run(const CommandFunction &command)
 {
     tvListing_->commitEdit();
     command(state_);
+    Q_EMIT changed();
 }
 
 CaptionButton *MainWindow::addButton(QGroupBox *frame, const char *name, const QString &caption, int left,
@@ -133,7 +134,10 @@ void MainWindow::buildControls(double dpi)
     tvListing_->treeModel().setLeafImage(Listing::imageLeaf);
     place(tvListing_, listPlace);
     connect(tvListing_, &ListingTreeView::nodeDoubleClicked, this, [this] { run(&addPickedItem); });
-    connect(&tvListing_->treeModel(), &TreeModel::labelEdited, this, [this] { nodeTextEdited(state_); });
+    connect(&tvListing_->treeModel(), &TreeModel::labelEdited, this, [this] {
+        nodeTextEdited(state_);
+        Q_EMIT changed();
+    });
     connect(new QShortcut(QKeySequence::Delete, tvListing_, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this] { run(&removeSelection); });
 
@@ -235,6 +239,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // The exit question may be answered Yes and the save then not happen: the window stays, and the listing with it.
     if (!exitPath(state_)) {
         event->ignore();
+        Q_EMIT changed();
         return;
     }
     event->accept();
