@@ -206,23 +206,35 @@ void Recovery::stateChanged()
 
 void Recovery::keepNow()
 {
+    keep(nullptr);
+}
+
+void Recovery::keep(const std::shared_ptr<Leftover> &replaced)
+{
     timer_.stop();
     if (hasWork()) {
         auto snapshot = std::make_shared<const RecoveryCopy::Snapshot>(RecoveryCopy::take(state_, lastChange_));
         copyKept_ = true;
         queue(
-            [this, snapshot] {
+            [this, snapshot, replaced] {
                 try {
                     writeCopy(RecoveryCopy::encode(*snapshot));
+                    // Only once the work is safe in this program's own copy.
+                    if (replaced)
+                        replaced->remove(folder_);
                 } catch (const NumberedError &error) {
                     warn(error.description());
                 }
             },
-            true);
-    } else if (copyKept_) {
+            !replaced);
+        return;
+    }
+    if (copyKept_) {
         copyKept_ = false;
         queue([this] { removeCopy(false); }, false);
     }
+    if (replaced)
+        worker_.start([this, replaced] { replaced->remove(folder_); });
 }
 
 void Recovery::finish()
@@ -369,11 +381,8 @@ bool Recovery::offerLeftovers()
         }
         RecoveryCopy::restore(state_, leftover->snapshot);
         lastChange_ = leftover->snapshot.time;
-        // The old copy goes only once this program's own copy of the same work is on the disk.
-        keepNow();
-        std::shared_ptr<Leftover> old = std::move(*std::find_if(
-            leftovers.begin(), leftovers.end(), [&](const auto &held) { return held.get() == leftover; }));
-        worker_.start([this, old] { old->remove(folder_); });
+        keep(std::move(*std::find_if(leftovers.begin(), leftovers.end(),
+                                     [&](const auto &held) { return held.get() == leftover; })));
         return true;
     }
     return false;

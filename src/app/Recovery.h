@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 struct MainState;
 
@@ -30,8 +31,8 @@ public:
     // ~/.local/state/sorvix.
     static QString standardFolder();
     // The first change after a copy starts this delay, which later changes do not restart, so that the
-    // copy is never more than the delay and one write behind.
-    static constexpr int delayMs = 1000;
+    // copy is never more than the delay and one write behind: well within 2 s, even on a busy machine.
+    static constexpr int delayMs = 500;
 
     // Offers each copy left by a program that is no longer running, newest first, and restores the first
     // one the person takes; true when one was restored. A damaged copy is reported and set aside.
@@ -49,6 +50,8 @@ private:
     struct Leftover;
     bool hasWork() const;
     QString ownFile(const QString &suffix) const;
+    // Takes the state for the worker, which writes it and then removes the leftover it replaces, if any.
+    void keep(const std::shared_ptr<Leftover> &replaced);
     // A job on this program's own copy.
     void queue(std::function<void()> job, bool isWrite);
     // On the worker.

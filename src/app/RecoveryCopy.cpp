@@ -315,13 +315,7 @@ void restore(MainState &state, const Snapshot &snapshot)
         if (snapshot.selectedNode != 0)
             tree.item(snapshot.selectedNode).setSelected(true);
     });
-    ListBox &list = state.lstSelected;
-    list.clear();
-    for (const ListBox::Entry &entry : snapshot.entries) {
-        const int row = list.addItem(entry.text, entry.itemData, entry.flags);
-        list.setSelected(row, entry.selected);
-    }
-    list.setListIndex(snapshot.listIndex);
+    state.lstSelected.replaceAll(snapshot.entries, snapshot.listIndex);
     state.dbName = snapshot.dbName;
     state.bSaved = snapshot.bSaved;
     for (std::size_t i = 0; i < snapshot.enabled.size(); ++i)

@@ -51,6 +51,23 @@ void ListBox::clear()
         observer_->entriesReplaced();
 }
 
+void ListBox::replaceAll(std::vector<Entry> entries, int listIndex)
+{
+    if (listIndex != -1)
+        checkRow(listIndex, static_cast<int>(entries.size()));
+    if (observer_)
+        observer_->entriesAboutToBeReplaced();
+    entries_ = std::move(entries);
+    listIndex_ = listIndex;
+    if (!observer_)
+        return;
+    observer_->entriesReplaced();
+    for (int row = 0; row < count(); ++row) {
+        if (entries_[static_cast<std::size_t>(row)].selected)
+            observer_->selectionChanged(row);
+    }
+}
+
 const ListBox::Entry &ListBox::entry(int row) const
 {
     checkRow(row, count());

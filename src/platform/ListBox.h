@@ -38,6 +38,9 @@ public:
     // stays current unless it was removed.
     void removeSelected();
     void clear();
+    // Puts entries back as they were, with their selection and current entry, in one reset: a view shows
+    // the current entry without selecting it.
+    void replaceAll(std::vector<Entry> entries, int listIndex);
 
     int count() const { return static_cast<int>(entries_.size()); }
     // Rows outside the list raise NumberedError.

@@ -32,8 +32,11 @@ int runProgram(int argc, char **argv, const std::function<void(MainWindow &, Mai
     // program that did not close comes first; a listing named on the command line then asks before replacing it.
     QTimer::singleShot(0, &window, [&] {
         recovery.offerLeftovers();
-        openStartupListing(state, QApplication::arguments());
-        recovery.stateChanged();
+        const QStringList arguments = QApplication::arguments();
+        if (arguments.size() > 1) {
+            openStartupListing(state, arguments);
+            recovery.stateChanged();
+        }
     });
     const int result = QApplication::exec();
     recovery.finish();

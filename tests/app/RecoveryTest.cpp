@@ -346,3 +346,19 @@ TEST_F(RecoveryTest, TheFolderIsTheDesktopsStateFolder)
     }
     qputenv("XDG_STATE_HOME", saved);
 }
+
+TEST_F(RecoveryTest, AListingNamedAtStartAsksBeforeItReplacesRestoredWork)
+{
+    Program program(folder);
+    program.state.bSaved = false;
+    program.desktop.answerMessage(MessageAnswer::Yes);
+    program.desktop.cancelFile();
+    openStartupListing(program.state, {QStringLiteral("sorvix"), QStringLiteral("/data/lists/other.MDB")});
+    ASSERT_EQ(program.desktop.prompts().size(), 2u);
+    EXPECT_EQ(program.desktop.prompts()[0], message(QStringLiteral("The Category Listing has not been saved.\r\nDo you "
+                                                                   "want to save it before opening another listing?"),
+                                                    MessageCode::YesNoQuestion));
+    // The save was cancelled, so nothing was opened over the work.
+    EXPECT_FALSE(program.state.bSaved);
+    EXPECT_EQ(program.state.dbName, QString());
+}
