@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -363,6 +364,12 @@ bool Recovery::offerLeftovers()
             offered.push_back(leftover.get());
         } catch (const NumberedError &error) {
             setAside(*leftover, error.description());
+        } catch (const std::bad_alloc &) {
+            state_.desktop.messageBox().show(
+                QStringLiteral("The recovery copy of unsaved work '%1' cannot be read: there is not enough memory.  "
+                               "It is kept for the next start.")
+                    .arg(leftover->copy),
+                MessageCode::Exclamation, Messages::editTitle);
         }
     }
     std::stable_sort(offered.begin(), offered.end(),
