@@ -27,21 +27,30 @@ struct UnsavedWindow
     Recovery recovery{window.state, folder.filePath(QStringLiteral("state/sorvix"))};
 };
 
-// What the window's thread does when the copy is due: the state is taken and handed to the worker.
+// What the window's thread does when the copy is due: the state is taken and handed to the worker. The
+// baseline goes first in each pair, so that neither meets the worker still writing the copy before.
 void recoveryCopyTaken(benchmark::State &state)
 {
     UnsavedWindow unsaved;
     const NodeCollection &tree = unsaved.window.state.tvListing;
-    Paired::compare(
-        state, [&] { unsaved.recovery.keepNow(); },
-        [&] {
+    std::vector<double> subjects, baselines, ratios;
+    for (auto _ : state) {
+        const double baseline = Paired::secondsOf([&] {
             std::vector<QString> texts;
             texts.reserve(static_cast<std::size_t>(tree.count()));
             for (int i = 1; i <= tree.count(); ++i)
                 texts.push_back(tree.item(i).text());
             benchmark::DoNotOptimize(texts.data());
-        },
-        [&] { unsaved.recovery.waitForFiles(); });
+        });
+        const double subject = Paired::secondsOf([&] { unsaved.recovery.keepNow(); });
+        unsaved.recovery.waitForFiles();
+        subjects.push_back(subject);
+        baselines.push_back(baseline);
+        ratios.push_back(subject / baseline);
+    }
+    state.counters["ratio"] = Paired::median(ratios);
+    state.counters["subject_us"] = Paired::median(subjects) * 1e6;
+    state.counters["baseline_us"] = Paired::median(baselines) * 1e6;
     state.counters["goal_us"] = 4000;
     if (unsaved.window.desktop.messagesShown() > 0)
         state.SkipWithError("a message came up");
