@@ -13,21 +13,15 @@
 #include <QTemporaryDir>
 
 #include "BenchWindow.h"
+#include "FullListing.h"
 #include "Paired.h"
 
 #include <sqlite3.h>
 
 namespace {
-void fill(NodeCollection &tree)
-{
-    Listing::addTopLevelNode(tree);
-    std::vector<int> categories;
-    for (int c = 0; c < 1000; ++c)
-        categories.push_back(Listing::newCategoryNode(tree, QStringLiteral("category %1").arg(c)).index());
-    for (int i = 0; tree.count() < NodeCollection::MaxCount; ++i)
-        Listing::newItemNode(tree, tree.item(categories[static_cast<std::size_t>(i % 1000)]),
-                             QStringLiteral("an item of the listing, %1").arg(i));
-}
+using FullListing::check;
+using FullListing::fill;
+using FullListing::saveWithPlainSqlite;
 
 struct Listing32k
 {
@@ -36,45 +30,6 @@ struct Listing32k
     NodeCollection tree;
     QTemporaryDir folder;
 };
-
-void check(int rc, int expected = SQLITE_OK)
-{
-    if (rc != expected)
-        throw std::runtime_error("sqlite failed");
-}
-
-// The same rows by plain SQLite calls: one transaction, the same pragmas, the same sync and rename.
-void saveWithPlainSqlite(const NodeCollection &tree, const QString &temporary, const QString &target)
-{
-    sqlite3 *db = nullptr;
-    check(sqlite3_open_v2(QFile::encodeName(temporary).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                          nullptr));
-    check(sqlite3_exec(db,
-                       "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=FULL; BEGIN;"
-                       "CREATE TABLE Category (SX_Valid_Table BOOLEAN, Key SMALLINT, Desc TEXT);"
-                       "CREATE TABLE Item (Cat SMALLINT, Desc TEXT);",
-                       nullptr, nullptr, nullptr));
-    sqlite3_stmt *category = nullptr, *item = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO Category VALUES (?1, ?2, ?3)", -1, &category, nullptr));
-    check(sqlite3_prepare_v2(db, "INSERT INTO Item VALUES (?1, ?2)", -1, &item, nullptr));
-    for (int i = 1; i <= tree.count(); ++i) {
-        const Node &node = tree.item(i);
-        const QByteArray text = node.text().toUtf8();
-        sqlite3_stmt *insert = Listing::isItem(node) ? item : category;
-        int column = 1;
-        if (insert == category)
-            sqlite3_bind_int(insert, column++, -1);
-        sqlite3_bind_int(insert, column++, insert == category ? i : node.parent()->index());
-        sqlite3_bind_text(insert, column, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        check(sqlite3_step(insert), SQLITE_DONE);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(category);
-    sqlite3_finalize(item);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
-    check(sqlite3_close(db));
-    LocalFiles().replace(temporary, target);
-}
 
 // Save from the File menu, onto the file the dialog picks.
 void saveListing(benchmark::State &state)

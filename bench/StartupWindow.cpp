@@ -10,5 +10,6 @@
 int main(int argc, char **argv)
 {
     std::unique_ptr<FirstPaint> firstPaint;
-    return runProgram(argc, argv, [&](MainWindow &window) { firstPaint = std::make_unique<FirstPaint>(window); });
+    return runProgram(argc, argv,
+                      [&](MainWindow &window, MainState &) { firstPaint = std::make_unique<FirstPaint>(window); });
 }

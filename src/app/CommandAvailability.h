@@ -32,10 +32,10 @@ public:
     void apply(CommandEvent event);
     // Told of every change, and once for each command as soon as it is set.
     void setListener(Listener listener);
-
-private:
+    // Puts a command back as it was, when work is restored; commands themselves report events instead.
     void set(Command command, bool enabled);
 
+private:
     // Save, Save As and Print start disabled; Remove Listing enabled.
     std::array<bool, 4> enabled_{false, false, false, true};
     Listener listener_;

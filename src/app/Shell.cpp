@@ -18,7 +18,7 @@ void loadSetup(MainState &state, const QString &programFolder)
 
 void openStartupListing(MainState &state, const QStringList &arguments)
 {
-    if (arguments.size() > 1)
+    if (arguments.size() > 1 && openListingQuestion(state))
         openListingFile(state, QFileInfo(arguments.at(1)).absoluteFilePath());
 }
 

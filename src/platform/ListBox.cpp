@@ -115,6 +115,18 @@ void ListBox::clear()
         observer_->entriesReplaced();
 }
 
+void ListBox::replaceAll(std::vector<Entry> entries, int listIndex)
+{
+    if (listIndex != -1)
+        checkRow(listIndex, static_cast<int>(entries.size()));
+    if (observer_)
+        observer_->entriesAboutToBeReplaced();
+    entries_ = std::move(entries);
+    listIndex_ = listIndex;
+    if (observer_)
+        observer_->entriesReplaced();
+}
+
 const ListBox::Entry &ListBox::entry(int row) const
 {
     checkRow(row, count());

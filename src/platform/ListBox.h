@@ -38,6 +38,9 @@ public:
     // stays current unless it was removed.
     void removeSelected() { takeRows(selectedRows()); }
     void clear();
+    // Puts entries back as they were, with their selection and current entry, in one reset: a view takes the
+    // selection from the entries and shows the current entry without selecting it.
+    void replaceAll(std::vector<Entry> entries, int listIndex);
 
     // Takes out the entries at these rows (in ascending order) in one pass and gives them back; the current
     // entry stays current unless it was taken.

@@ -96,6 +96,7 @@ void MainWindow::run(const CommandFunction &command)
     tvListing_->commitEdit();
     command(state_);
     showListingName();
+    Q_EMIT changed();
 }
 
 void MainWindow::showListingName()
@@ -175,8 +176,10 @@ void MainWindow::buildControls(double dpi)
     tvListing_->treeModel().setLeafImage(Listing::imageLeaf);
     placeList(tvListing_, listPlace);
     connect(tvListing_, &ListingTreeView::nodeDoubleClicked, this, [this] { run(&addPickedItem); });
-    connect(&tvListing_->treeModel(), &TreeModel::labelEdited, this,
-            [this](int number, const QString &oldText) { nodeTextEdited(state_, number, oldText); });
+    connect(&tvListing_->treeModel(), &TreeModel::labelEdited, this, [this](int number, const QString &oldText) {
+        nodeTextEdited(state_, number, oldText);
+        Q_EMIT changed();
+    });
     connect(new QShortcut(QKeySequence::Delete, tvListing_, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this] { run(&removeSelection); });
 
@@ -418,6 +421,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // The exit question may be answered Yes and the save then not happen: the window stays, and the listing with it.
     if (!exitPath(state_)) {
         event->ignore();
+        Q_EMIT changed();
         return;
     }
     event->accept();

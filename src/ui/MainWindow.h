@@ -36,6 +36,8 @@ public:
 Q_SIGNALS:
     // The exit path has run and the window has closed; the program ends.
     void closed();
+    // A command ran, a label was edited or closing was refused: the state may have changed.
+    void changed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

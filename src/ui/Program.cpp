@@ -1,6 +1,7 @@
 #include "ui/Program.h"
 
 #include "app/MainState.h"
+#include "app/Recovery.h"
 #include "app/Shell.h"
 #include "platform/qt/ProgramStyle.h"
 #include "platform/qt/QtDesktop.h"
@@ -14,7 +15,7 @@
 
 #include <sys/prctl.h>
 
-int runProgram(int argc, char **argv, const std::function<void(MainWindow &)> &beforeShow)
+int runProgram(int argc, char **argv, const std::function<void(MainWindow &, MainState &)> &beforeShow)
 {
     // No other process of the person's may attach to the window and read or change what it holds.
     ::prctl(PR_SET_DUMPABLE, 0);
@@ -34,12 +35,21 @@ int runProgram(int argc, char **argv, const std::function<void(MainWindow &)> &b
     MainState state(desktop);
     MainWindow window(state);
     desktop.setWindow(&window);
+    Recovery recovery(state);
+    QObject::connect(&window, &MainWindow::changed, &window, [&] { recovery.stateChanged(); });
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (beforeShow)
-        beforeShow(window);
+        beforeShow(window, state);
     window.show();
-    // Once the window is up, so that a message about the file has its window to stand over.
-    QTimer::singleShot(0, &window,
-                       [&] { window.run([](MainState &s) { openStartupListing(s, QApplication::arguments()); }); });
-    return QApplication::exec();
+    // Once the window is up, so that a message about the file has its window to stand over. Work left by a
+    // program that did not close comes first; a listing named on the command line then asks before replacing it.
+    QTimer::singleShot(0, &window, [&] {
+        window.run([&](MainState &) { recovery.offerLeftovers(); });
+        const QStringList arguments = QApplication::arguments();
+        if (arguments.size() > 1)
+            window.run([&](MainState &s) { openStartupListing(s, arguments); });
+    });
+    const int result = QApplication::exec();
+    recovery.finish();
+    return result;
 }

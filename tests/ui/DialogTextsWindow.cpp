@@ -56,6 +56,7 @@ void showBothDialogs(MainWindow &window)
 
 int main(int argc, char **argv)
 {
-    return runProgram(
-        argc, argv, [](MainWindow &window) { QTimer::singleShot(0, &window, [&window] { showBothDialogs(window); }); });
+    return runProgram(argc, argv, [](MainWindow &window, MainState &) {
+        QTimer::singleShot(0, &window, [&window] { showBothDialogs(window); });
+    });
 }

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/FileHandle.h"
+
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+struct MainState;
+
+// Keeps a recovery copy of the window's work while anything is unsaved, so that a crash, a kill or a power
+// cut loses at most the last moments; at start, offers the copies that programs which did not close left.
+//
+// Each program keeps its own copy, named after it, and holds a lock on a file beside it for as long as it
+// runs: a copy whose lock can be taken belongs to a program that is gone. The window's thread only takes
+// the state; one worker encodes and writes it, and removes it, in the order they were asked for.
+class Recovery
+{
+public:
+    explicit Recovery(MainState &state, const QString &folder = standardFolder());
+    // Waits for the worker; the copy stays, as after a crash, unless finish() removed it.
+    ~Recovery();
+    Recovery(const Recovery &) = delete;
+    Recovery &operator=(const Recovery &) = delete;
+
+    // The desktop's place for state that outlives a program: $XDG_STATE_HOME/sorvix, by default
+    // ~/.local/state/sorvix.
+    static QString standardFolder();
+    // The first change after a copy starts this delay, which later changes do not restart, so that the
+    // copy is never more than the delay and one write behind: well within 2 s, even on a busy machine.
+    static constexpr int delayMs = 500;
+
+    // Offers each copy left by a program that is no longer running, newest first, and restores the first
+    // one the person takes; true when one was restored. A damaged copy is reported and set aside.
+    bool offerLeftovers();
+    // The window changed something: the copy follows within the delay, or goes when nothing is left unsaved.
+    void stateChanged();
+    // Takes the state for the worker now (or removes the copy when nothing is unsaved).
+    void keepNow();
+    // The program ends normally: the copy and its lock go.
+    void finish();
+    // Waits until the worker has done everything asked of it so far.
+    void waitForFiles();
+
+private:
+    struct Leftover;
+    bool hasWork() const;
+    QString ownFile(const QString &suffix) const;
+    // Takes the state for the worker, which writes it and then removes the leftover it replaces, if any.
+    void keep(const std::shared_ptr<Leftover> &replaced);
+    // A job on this program's own copy.
+    void queue(std::function<void()> job, bool isWrite);
+    // On the worker.
+    void writeCopy(const QByteArray &bytes);
+    void removeCopy(bool lockToo);
+    void warn(const QString &problem);
+    // On the window's thread.
+    void setAside(Leftover &leftover, const QString &problem);
+
+    MainState &state_;
+    const QString folder_;
+    const QString id_;
+    QTimer timer_;
+    qint64 lastChange_ = 0;
+    bool copyKept_ = false;
+    // Jobs on the own copy handed on later overtake the writes before them.
+    std::atomic<quint64> ownJobsQueued_{0};
+    // Only the worker's jobs touch these.
+    FileHandle lock_;
+    bool warned_ = false;
+    QThreadPool worker_;
+};

@@ -1,0 +1,364 @@
+#include "app/Recovery.h"
+#include "app/MainState.h"
+#include "app/RecoveryCopy.h"
+#include "app/Shell.h"
+#include "listing/ListingTree.h"
+#include "platform/TextLimit.h"
+#include "selected/SelectedList.h"
+#include "support/ScriptedDesktop.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace {
+using Prompt = ScriptedDesktop::Prompt;
+
+// Every field a recovery copy brings back, a line each, so that a difference names the field.
+std::vector<std::string> describe(const MainState &state)
+{
+    std::vector<std::string> lines;
+    const NodeCollection &tree = state.tvListing;
+    for (int i = 1; i <= tree.count(); ++i) {
+        const Node &node = tree.item(i);
+        lines.push_back(QStringLiteral("node %1: '%2' %3/%4 key '%5' under %6 expanded %7 selected %8")
+                            .arg(i)
+                            .arg(node.text(), node.image(), node.expandedImage(), node.key())
+                            .arg(node.parent() ? node.parent()->index() : 0)
+                            .arg(node.isExpanded())
+                            .arg(node.isSelected())
+                            .toStdString());
+    }
+    const ListBox &list = state.lstSelected;
+    for (int row = 0; row < list.count(); ++row) {
+        const ListBox::Entry &entry = list.entry(row);
+        lines.push_back(QStringLiteral("entry %1: '%2' category %3 flags %4 selected %5")
+                            .arg(row)
+                            .arg(entry.text)
+                            .arg(entry.itemData)
+                            .arg(entry.flags)
+                            .arg(entry.selected)
+                            .toStdString());
+    }
+    lines.push_back(QStringLiteral("current entry %1, dbName '%2', bSaved %3")
+                        .arg(list.listIndex())
+                        .arg(state.dbName)
+                        .arg(state.bSaved)
+                        .toStdString());
+    for (const Command command : {Command::Save, Command::SaveAs, Command::Print, Command::RemoveListing})
+        lines.push_back("command " + std::to_string(static_cast<int>(command)) + " enabled " +
+                        std::to_string(state.commands.isEnabled(command)));
+    return lines;
+}
+
+// A started program without a window, keeping its copies in the given folder.
+struct Program
+{
+    explicit Program(const QString &folder)
+        : keeper(state, folder)
+    {
+        loadSetup(state, QStringLiteral("/opt/sorvix"));
+    }
+
+    ScriptedDesktop desktop;
+    MainState state{desktop};
+    Recovery keeper;
+};
+
+Prompt message(const QString &text, MessageCode code)
+{
+    return {ScriptedDesktop::PromptKind::Message, text, static_cast<int>(code), QStringLiteral("Sorvix Edit...")};
+}
+
+QString offer(qint64 time, const QString &name)
+{
+    return QStringLiteral("Sorvix was not closed properly.  Restore the unsaved work of %1 ('%2')?")
+        .arg(QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(time), QLocale::ShortFormat), name);
+}
+
+// Work of every kind a copy keeps: keys, long and odd texts, expanded nodes, a selection, typed and orphaned
+// entries, a current entry, a listing file and commands in an order no command gives.
+void doWork(MainState &state)
+{
+    NodeCollection &tree = state.tvListing;
+    tree.item(1).setText(QStringLiteral("Week's shop"));
+    Node &fruit = Listing::newCategoryNode(tree, QStringLiteral("Fruit"), QStringLiteral("UK2"));
+    Node &longest = Listing::newCategoryNode(tree, QString(MaxTextLength, QChar(0x65E5)));
+    Node &apples = Listing::newItemNode(tree, fruit, QStringLiteral("apples\r\nred"));
+    Listing::newItemNode(tree, longest, QString(QChar(0xD800)) + QStringLiteral(" half a pair"));
+    Listing::newItemNode(tree, tree.item(1), Listing::placeholderText);
+    tree.setExpanded(tree.item(1), true);
+    tree.setExpanded(fruit, true);
+    apples.setSelected(true);
+
+    ListBox &list = state.lstSelected;
+    list.addItem(QStringLiteral("apples\r\nred"), 2);
+    list.addItem(QStringLiteral("candles"), SelectedEntry::miscCategory, SelectedEntry::miscFlag);
+    list.addItem(QStringLiteral("milk"), 0, SelectedEntry::orphanFlag);
+    list.setSelected(0, true);
+    list.setSelected(2, true);
+    list.setListIndex(1);
+
+    state.dbName = QStringLiteral("/data/lists/week.MDB");
+    state.bSaved = false;
+    state.commands.apply(CommandEvent::EditingCommandCompleted);
+    state.commands.set(Command::RemoveListing, false);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
+}
+
+class RecoveryTest : public testing::Test
+{
+protected:
+    // The recovery files, without the folder's own lock.
+    QStringList files(const QString &suffix = {}) const
+    {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeAll(QStringLiteral("folder.lock"));
+        return suffix.isEmpty()
+                   ? names
+                   : names.filter(QRegularExpression(QRegularExpression::escape(suffix) + QStringLiteral("$")));
+    }
+    QString path(const QString &name) const { return folder + QLatin1Char('/') + name; }
+
+    QTemporaryDir home;
+    const QString folder = home.path() + QStringLiteral("/state/sorvix");
+};
+} // namespace
+
+TEST_F(RecoveryTest, WorkOfAProgramThatEndedWithoutClosingIsRestoredInEveryField)
+{
+    std::vector<std::string> worked;
+    {
+        Program ended(folder);
+        doWork(ended.state);
+        ended.keeper.stateChanged();
+        ended.keeper.keepNow();
+        ended.keeper.waitForFiles();
+        worked = describe(ended.state);
+        // Private to the person, as the work itself is.
+        EXPECT_EQ(modeOf(folder), 0700);
+        ASSERT_EQ(files(QStringLiteral(".copy")).size(), 1);
+        EXPECT_EQ(modeOf(path(files(QStringLiteral(".copy"))[0])), 0600);
+        EXPECT_EQ(modeOf(path(files(QStringLiteral(".lock"))[0])), 0600);
+    }
+    // Without finish(), as after a kill: the files stay and the lock went with the program.
+    const QString left = files(QStringLiteral(".copy")).value(0);
+    const qint64 time = RecoveryCopy::decode(contents(path(left))).time;
+
+    Program next(folder);
+    next.desktop.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(next.keeper.offerLeftovers());
+    EXPECT_EQ(next.desktop.prompts(),
+              std::vector{message(offer(time, QStringLiteral("week.MDB")), MessageCode::YesNoQuestion)});
+    EXPECT_EQ(describe(next.state), worked);
+
+    // The work now has a copy of this program's own, and the old one is gone.
+    next.keeper.waitForFiles();
+    const QStringList kept = files(QStringLiteral(".copy"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_NE(kept[0], left);
+    EXPECT_EQ(files().size(), 2);
+    Program meanwhile(folder);
+    EXPECT_FALSE(meanwhile.keeper.offerLeftovers());
+
+    next.keeper.finish();
+    EXPECT_EQ(files(), QStringList());
+}
+
+TEST_F(RecoveryTest, CopiesAreOfferedNewestFirstAndAfterAYesTheRestWaitForTheNextStart)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Program maker(folder);
+    maker.state.bSaved = false;
+    const std::pair<const char *, qint64> copies[] = {
+        {"1-a.copy", 3'000'000'000'000}, {"2-b.copy", 1'000'000'000'000}, {"3-c.copy", 2'000'000'000'000}};
+    for (const auto &[name, time] : copies) {
+        maker.state.tvListing.item(1).setText(QString::fromLatin1(name));
+        write(path(QString::fromLatin1(name)), RecoveryCopy::encode(RecoveryCopy::take(maker.state, time)));
+    }
+
+    Program next(folder);
+    next.desktop.answerMessage(MessageAnswer::No);
+    next.desktop.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(next.keeper.offerLeftovers());
+    EXPECT_EQ(next.desktop.prompts(),
+              (std::vector{message(offer(3'000'000'000'000, QStringLiteral("1-a.copy")), MessageCode::YesNoQuestion),
+                           message(offer(2'000'000'000'000, QStringLiteral("3-c.copy")), MessageCode::YesNoQuestion)}));
+    EXPECT_EQ(next.state.tvListing.item(1).text(), QStringLiteral("3-c.copy"));
+    next.keeper.waitForFiles();
+    EXPECT_FALSE(files().contains(QStringLiteral("1-a.copy")));
+    EXPECT_FALSE(files().contains(QStringLiteral("3-c.copy")));
+    EXPECT_TRUE(files().contains(QStringLiteral("2-b.copy")));
+
+    // The running program's own copy is not offered; the one that waited is.
+    Program third(folder);
+    third.desktop.answerMessage(MessageAnswer::No);
+    EXPECT_FALSE(third.keeper.offerLeftovers());
+    EXPECT_EQ(third.desktop.prompts(),
+              std::vector{message(offer(1'000'000'000'000, QStringLiteral("2-b.copy")), MessageCode::YesNoQuestion)});
+    EXPECT_EQ(files(QStringLiteral(".copy")).size(), 1);
+}
+
+TEST_F(RecoveryTest, TheCopyIsKeptOnlyWhileSomethingIsUnsavedAndGoesAtTheNormalEnd)
+{
+    Program program(folder);
+    program.keeper.stateChanged();
+    program.keeper.waitForFiles();
+    EXPECT_EQ(files(), QStringList());
+
+    program.state.lstSelected.addItem(QStringLiteral("candles"), SelectedEntry::miscCategory, SelectedEntry::miscFlag);
+    program.keeper.stateChanged();
+    // Within the delay, without a further change.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files(QStringLiteral(".copy")).size() == 1; }, 5000));
+
+    // As after a New Listing: nothing unsaved, so the copy goes at once; the lock stays for the next one.
+    program.state.lstSelected.clear();
+    program.keeper.stateChanged();
+    program.keeper.waitForFiles();
+    EXPECT_EQ(files(QStringLiteral(".copy")), QStringList());
+    EXPECT_EQ(files(QStringLiteral(".lock")).size(), 1);
+
+    program.state.bSaved = false;
+    program.keeper.stateChanged();
+    program.keeper.keepNow();
+    program.keeper.finish();
+    EXPECT_EQ(files(), QStringList());
+}
+
+TEST_F(RecoveryTest, DamagedCopiesAreReportedAndSetAsideAndChangeNothingElse)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Program maker(folder);
+    Node &category = Listing::newCategoryNode(maker.state.tvListing, QStringLiteral("Fruit"), QStringLiteral("UK2"));
+    Listing::newItemNode(maker.state.tvListing, category, QStringLiteral("apples"));
+    maker.state.lstSelected.addItem(QStringLiteral("apples"), 2);
+    const RecoveryCopy::Snapshot valid = RecoveryCopy::take(maker.state, 1'000'000'000'000);
+    const QByteArray bytes = RecoveryCopy::encode(valid);
+
+    const auto changed = [&](const std::function<void(RecoveryCopy::Snapshot &)> &change) {
+        RecoveryCopy::Snapshot snapshot = valid;
+        change(snapshot);
+        return RecoveryCopy::encode(snapshot);
+    };
+    // A payload changed where its checks come after the checksum's: the header is magic, version, length and
+    // checksum; the payload starts with the time, two flags and dbName (empty here), then the node count.
+    const auto resealed = [&](qsizetype at, quint32 value) {
+        QByteArray changed = bytes;
+        qToLittleEndian(value, changed.data() + at);
+        qToLittleEndian(RecoveryCopy::checksum(QByteArrayView(changed).sliced(20)), changed.data() + 16);
+        return changed;
+    };
+    QByteArray flipped = bytes;
+    flipped[flipped.size() - 10] = static_cast<char>(flipped[flipped.size() - 10] ^ 0x20);
+    QByteArray otherMagic = bytes;
+    otherMagic[0] = 'X';
+    QByteArray otherVersion = bytes;
+    qToLittleEndian(quint32(2), otherVersion.data() + 8);
+
+    const std::pair<QByteArray, QString> cases[] = {
+        {bytes.chopped(7), QStringLiteral("It ends too soon")},
+        {bytes + "x", QStringLiteral("It goes on past its end")},
+        {flipped, QStringLiteral("Its checksum does not match its contents")},
+        {otherMagic, QStringLiteral("It is not a recovery copy of Sorvix")},
+        {QByteArray(), QStringLiteral("It is not a recovery copy of Sorvix")},
+        {otherVersion, QStringLiteral("It is of version 2, which this Sorvix does not read")},
+        {resealed(34, 1000), QStringLiteral("It claims 1000 nodes, more than it can hold")},
+        {changed([](auto &s) { s.nodes.resize(NodeCollection::MaxCount + 1, s.nodes.back()); }),
+         QStringLiteral("It claims 32768 nodes, more than it can hold")},
+        {changed([](auto &s) { s.nodes[1].parent = 3; }),
+         QStringLiteral("Node 2 hangs under node 3, which does not come before it")},
+        {changed([](auto &s) { s.nodes[2].parent = 0; }), QStringLiteral("Node 3 is a second top-level node")},
+        {changed([](auto &s) { s.nodes[0].parent = 1; }), QStringLiteral("Its first node hangs under another")},
+        {changed([](auto &s) { s.nodes[2].key = QStringLiteral("UK2"); }),
+         QStringLiteral("Two nodes have the key 'UK2'")},
+        {changed([](auto &s) { s.nodes[2].text = QString(MaxTextLength + 1, QLatin1Char('x')); }),
+         QStringLiteral("A text is 4097 characters long, longer than the 4096 a text may hold")},
+        {changed([](auto &s) { s.entries[0].text = QString(MaxTextLength + 1, QLatin1Char('x')); }),
+         QStringLiteral("A text is 4097 characters long, longer than the 4096 a text may hold")},
+        {changed([](auto &s) { s.selectedNode = 4; }), QStringLiteral("Its selected node does not exist")},
+        {changed([](auto &s) { s.listIndex = 1; }), QStringLiteral("Its current entry does not exist")},
+    };
+    int round = 0;
+    for (const auto &[damaged, reason] : cases) {
+        SCOPED_TRACE(reason.toStdString());
+        const QString copy = path(QStringLiteral("%1-0123456789abcdef.copy").arg(++round));
+        write(copy, damaged);
+        Program next(folder);
+        const std::vector<std::string> before = describe(next.state);
+        next.desktop.answerMessage();
+        EXPECT_FALSE(next.keeper.offerLeftovers());
+        EXPECT_EQ(next.desktop.prompts(),
+                  std::vector{message(QStringLiteral("The recovery copy of unsaved work '%1' is damaged and cannot be "
+                                                     "restored.  %2.  It has been set aside as '%1.damaged'.")
+                                          .arg(copy, reason),
+                                      MessageCode::Exclamation)});
+        EXPECT_EQ(describe(next.state), before);
+        EXPECT_FALSE(QFile::exists(copy));
+        EXPECT_EQ(contents(copy + QStringLiteral(".damaged")), damaged);
+        // Set aside, it is not offered again.
+        EXPECT_FALSE(next.keeper.offerLeftovers());
+        EXPECT_EQ(next.desktop.prompts().size(), 1u);
+    }
+}
+
+TEST_F(RecoveryTest, TheFolderIsTheDesktopsStateFolder)
+{
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    const std::pair<const char *, QString> cases[] = {
+        {"/var/people/ann/state", QStringLiteral("/var/people/ann/state/sorvix")},
+        {"", QDir::homePath() + QStringLiteral("/.local/state/sorvix")},
+        // The desktop's rules say a relative path is to be ignored.
+        {"state", QDir::homePath() + QStringLiteral("/.local/state/sorvix")},
+    };
+    for (const auto &[variable, expected] : cases) {
+        qputenv("XDG_STATE_HOME", variable);
+        EXPECT_EQ(Recovery::standardFolder(), expected) << variable;
+    }
+    qputenv("XDG_STATE_HOME", saved);
+}
+
+TEST_F(RecoveryTest, AListingNamedAtStartAsksBeforeItReplacesRestoredWork)
+{
+    Program program(folder);
+    program.state.bSaved = false;
+    program.desktop.answerMessage(MessageAnswer::Yes);
+    program.desktop.cancelFile();
+    openStartupListing(program.state, {QStringLiteral("sorvix"), QStringLiteral("/data/lists/other.MDB")});
+    ASSERT_EQ(program.desktop.prompts().size(), 2u);
+    EXPECT_EQ(program.desktop.prompts()[0], message(QStringLiteral("The Category Listing has not been saved.\r\nDo you "
+                                                                   "want to save it before opening another listing?"),
+                                                    MessageCode::YesNoCancelQuestion));
+    // The save was cancelled, so nothing was opened over the work.
+    EXPECT_FALSE(program.state.bSaved);
+    EXPECT_EQ(program.state.dbName, QString());
+}
