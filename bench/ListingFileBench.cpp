@@ -118,8 +118,7 @@ void readWithPlainSqlite(const QString &path)
 
 void writeListing(const Listing32k &listing, const QString &path)
 {
-    DbEngine engine;
-    ListingFile::write(engine, path, listing.tree);
+    ListingFiles().write(path, ListingFile::rowsOf(listing.tree));
 }
 
 // Open from the File menu into the shown tree.
@@ -197,14 +196,14 @@ void openLongestListing(benchmark::State &state)
                     Listing::imageLeaf);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("longest.MDB"));
-    DbEngine engine;
-    ListingFile::write(engine, path, written);
+    ListingFiles files;
+    files.write(path, ListingFile::rowsOf(written));
     state.counters["file_MiB"] = static_cast<double>(QFileInfo(path).size()) / (1 << 20);
     Paired::compare(
         state,
         [&] {
             NodeCollection tree;
-            const ListingFile::Contents contents = ListingFile::read(engine, path).value();
+            const ListingRows contents = files.read(path).value();
             tree.replaceAll([&] { ListingFile::rebuild(tree, contents); });
         },
         [&] { readWithPlainSqlite(path); });

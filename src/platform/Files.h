@@ -33,9 +33,8 @@ public:
     QStringList namesIn(const QString &folder) override;
     void removeUnlessHeld(const QString &path) override;
 
-    // For trying failures: syncing a folder to disk fails as a failing disk would.
-    void failFolderSyncs(bool fail) { failFolderSyncs_ = fail; }
-
-private:
-    bool failFolderSyncs_ = false;
+protected:
+    // Waits until what was written to the file, or a folder's list of names, is on the disk; false with errno
+    // set when it cannot.
+    virtual bool syncToDisk(const QString &path, bool folder);
 };

@@ -12,7 +12,7 @@ namespace {
 class DamagedJetTest : public ListingFixture
 {
 protected:
-    void SetUp() override { desktop.engine().setJetReader(QStringLiteral(SORVIX_JET_READER)); }
+    void SetUp() override { desktop.listingFiles().setJetReader(QStringLiteral(SORVIX_JET_READER)); }
 };
 } // namespace
 
@@ -40,7 +40,7 @@ TEST_F(DamagedJetTest, EveryDamagedListingOpensOrFailsCleanly)
         QElapsedTimer timer;
         timer.start();
         try {
-            ListingFile::read(desktop.engine(), path);
+            desktop.listingFiles().read(path);
             ++opened;
         } catch (const NumberedError &error) {
             EXPECT_FALSE(error.description().isEmpty());

@@ -52,7 +52,7 @@ protected:
     {
         NodeCollection old;
         Listing::addTopLevelNode(old).setText(QStringLiteral("Old listing"));
-        ListingFile::write(desktop.engine(), path, old);
+        desktop.listingFiles().write(path, ListingFile::rowsOf(old));
         return bytesOf(path);
     }
 };
@@ -68,7 +68,7 @@ TEST_F(SaveListingTest, SaveWritesANewFileAddingTheExtensionAndMarksTheTreeSaved
     EXPECT_EQ(desktop.prompts(), (Prompts{{Kind::SaveFile, QStringLiteral("Sorvix:  Save Listing"), 0, {}}}));
     EXPECT_EQ(state.dbName, pathOf(QStringLiteral("groceries.MDB")));
     EXPECT_TRUE(state.bSaved);
-    const auto contents = ListingFile::read(desktop.engine(), state.dbName);
+    const auto contents = desktop.listingFiles().read(state.dbName);
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->categories.size(), 1u);
     EXPECT_EQ(contents->items.size(), 1u);
@@ -81,7 +81,7 @@ TEST_F(SaveListingTest, SaveReplacesAnExistingListingWithoutAsking)
     existingListing(path);
     desktop.chooseFile(path);
     saveListing(state);
-    EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
+    EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
     EXPECT_EQ(desktop.prompts().size(), 1u);
     EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
 }
@@ -124,7 +124,7 @@ TEST_F(SaveListingTest, SaveAsAsksBeforeReplacingAndNoKeepsTheFileAndTheCurrentL
     EXPECT_EQ(state.dbName, path);
     EXPECT_TRUE(enabled(Command::Save));
     EXPECT_NE(bytesOf(path), old);
-    EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
+    EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
 }
 
 TEST_F(SaveListingTest, CancelChangesNothing)
@@ -144,15 +144,15 @@ TEST_F(SaveListingTest, AFailureAtAnyStepOfTheWriteKeepsTheOldListingAndSaysSo)
 {
     const QString path = pathOf(QStringLiteral("list.MDB"));
     const QByteArray old = existingListing(path);
-    desktop.engine().failAtCall(0);
-    ListingFile::write(desktop.engine(), pathOf(QStringLiteral("count.MDB")), tree());
-    const int calls = desktop.engine().callCount();
+    FaultySqlite::failAtCall(0);
+    desktop.listingFiles().write(pathOf(QStringLiteral("count.MDB")), ListingFile::rowsOf(tree()));
+    const int calls = FaultySqlite::callCount();
     QFile::remove(pathOf(QStringLiteral("count.MDB")));
     ASSERT_GT(calls, 10);
 
     for (int call = 1; call <= calls; ++call) {
         SCOPED_TRACE(call);
-        desktop.engine().failAtCall(call);
+        FaultySqlite::failAtCall(call);
         desktop.chooseFile(path);
         desktop.answerMessage();
         saveListing(state);
@@ -162,7 +162,7 @@ TEST_F(SaveListingTest, AFailureAtAnyStepOfTheWriteKeepsTheOldListingAndSaysSo)
         EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
         EXPECT_FALSE(state.bSaved);
     }
-    desktop.engine().failAtCall(0);
+    FaultySqlite::failAtCall(0);
     desktop.chooseFile(path);
     saveListing(state);
     EXPECT_TRUE(state.bSaved);
@@ -196,7 +196,7 @@ TEST_F(SaveListingTest, ANameThatLooksLikeAFormatSavesAndOpensAsTyped)
         saveListing(state);
         EXPECT_TRUE(state.bSaved);
         EXPECT_EQ(state.dbName, path);
-        EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
+        EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
     }
     EXPECT_EQ(filesInFolder(), (QStringList{"%2%1%L1.MDB", "a%1b%2.MDB"}));
 }
@@ -259,13 +259,13 @@ TEST_F(SaveListingTest, ASaveKilledPartWayLosesNothingAndTheNextSaveLeavesOneFil
     saveListing(state);
     EXPECT_TRUE(state.bSaved);
     EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
-    EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
+    EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
 }
 
 TEST_F(SaveListingTest, AFolderThatCannotBeSyncedIsReportedAsAFailedSave)
 {
     const QString path = pathOf(QStringLiteral("list.MDB"));
-    dynamic_cast<LocalFiles &>(desktop.files()).failFolderSyncs(true);
+    desktop.failFolderSyncs(true);
     desktop.chooseFile(path);
     desktop.answerMessage();
     saveListing(state);
@@ -313,7 +313,7 @@ TEST_F(SaveListingTest, AFolderWithoutPermissionGivesAnErrorAndChangesNothing)
     // Root writes into any folder, so the engine is made to meet the refusal that an ordinary user meets.
     const QString target = pathOf(QStringLiteral("list.MDB"));
     state.dbName = pathOf(QStringLiteral("current.MDB"));
-    desktop.engine().failAtCall(1, SQLITE_CANTOPEN);
+    FaultySqlite::failAtCall(1, SQLITE_CANTOPEN);
     desktop.chooseFile(target);
     desktop.answerMessage();
     saveListing(state);
@@ -359,7 +359,7 @@ TEST_F(SaveListingTest, SavingOntoALinkReplacesWhereItLeadsAndKeepsTheLink)
 
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
-    EXPECT_EQ(ListingFile::read(desktop.engine(), target)->categories.at(0).text, QStringLiteral("Fruit"));
+    EXPECT_EQ(desktop.listingFiles().read(target)->categories.at(0).text, QStringLiteral("Fruit"));
     EXPECT_EQ(filesInFolder(), QStringList{"link.MDB"});
     EXPECT_EQ(QDir(pathOf(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"target.MDB"});
     EXPECT_EQ(state.dbName, link);

@@ -316,7 +316,7 @@ TEST(WindowCommandsTest, AnOpenEditIsCommittedBeforeExitSaveAndPrint)
         p.typeInPlace(p.state.tvListing.item(1), QStringLiteral("Groceries"));
         p.desktop.chooseFile(path);
         p.action("mnuSave")->trigger();
-        const auto contents = ListingFile::read(p.desktop.engine(), path);
+        const auto contents = p.desktop.listingFiles().read(path);
         ASSERT_TRUE(contents);
         EXPECT_EQ(contents->title, QStringLiteral("Groceries"));
         EXPECT_TRUE(p.state.bSaved);
