@@ -90,7 +90,7 @@ void saveListing(benchmark::State &state)
     Paired::compare(
         state, [&] { window.trigger("mnuSave"); },
         [&] { saveWithPlainSqlite(listing.tree, listing.path("floor.tmp"), listing.path("floor.MDB")); });
-    state.counters["goal"] = 1.2;
+    state.counters["goal"] = 1.05;
     if (window.desktop.messagesShown() > 0)
         state.SkipWithError("a message came up");
 }
@@ -131,7 +131,7 @@ void openListing(benchmark::State &state)
     window.desktop.chooseFile(path);
     Paired::compare(
         state, [&] { window.trigger("mnuOpenList"); }, [&] { readWithPlainSqlite(path); });
-    state.counters["goal"] = 2;
+    state.counters["goal"] = 1.4;
     if (window.desktop.messagesShown() > 0 || window.state.tvListing.count() != NodeCollection::MaxCount)
         state.SkipWithError("the listing did not open");
 }
@@ -176,7 +176,7 @@ void openPeakMemory(benchmark::State &state)
     state.counters["idle_KiB"] = Paired::median(idle);
     state.counters["opened_KiB"] = Paired::median(opened);
     state.counters["growth_KiB"] = Paired::median(growth);
-    state.counters["goal_KiB"] = 10 * 1024;
+    state.counters["goal_KiB"] = 8 * 1024;
 }
 BENCHMARK(openPeakMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
 

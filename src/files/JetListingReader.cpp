@@ -191,7 +191,6 @@ struct ListingColumns
         read.reserve(rowCount());
         for (std::size_t row = 0; row < rowCount(); ++row)
             read.push_back({numberOf(row, field), textOf(row)});
-        sortByNumber(read);
         return read;
     }
 };
@@ -259,7 +258,9 @@ std::optional<ListingRows> read(const QString &reader, const QString &path)
     ListingRows rows;
     rows.titleKey = categories.numberOf(first, keyField);
     rows.title = categories.textOf(first);
+    // The file holds its rows in no order: categories are put in Key order, as the first row is.
     rows.categories = categories.rows(keyField);
+    sortByNumber(rows.categories);
     rows.categories.erase(rows.categories.begin());
     rows.items = items.rows(catField);
     return rows;

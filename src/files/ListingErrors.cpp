@@ -79,6 +79,13 @@ NumberedError fileSystemError(const QString &path, int error)
     switch (error) {
     case ENOENT:
     case ENOTDIR:
+        // A name whose bytes are not valid UTF-8 reaches the program with stand-ins for them, and no file has
+        // that name.
+        if (path.contains(QChar::ReplacementCharacter))
+            return NumberedError(ErrorNumber::CannotOpen,
+                                 QStringLiteral("The name '%1' holds bytes that are not valid UTF-8, so the file "
+                                                "cannot be opened by that name. Rename the file and try again.")
+                                     .arg(path));
         if (!QFileInfo(path).absoluteDir().exists())
             return NumberedError(ErrorNumber::PathNotFound,
                                  QStringLiteral("'%1' isn't a valid path: the folder does not exist.").arg(path));

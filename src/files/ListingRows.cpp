@@ -35,9 +35,10 @@ void sortByNumber(std::vector<ListingRow> &rows)
     const auto before = [](const ListingRow &a, const ListingRow &b) { return a.number < b.number; };
     if (std::is_sorted(rows.begin(), rows.end(), before))
         return;
-    // 16-bit numbers are counted into their places in one pass.
-    constexpr int low = std::numeric_limits<qint16>::min();
-    std::vector<std::size_t> next(std::size_t{1} << 16, 0);
+    // Counted into their places in one pass, over the numbers the rows use.
+    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end(), before);
+    const int low = lowest->number;
+    std::vector<std::size_t> next(static_cast<std::size_t>(highest->number - low) + 1, 0);
     for (const ListingRow &row : rows)
         ++next[static_cast<std::size_t>(row.number - low)];
     std::exclusive_scan(next.begin(), next.end(), next.begin(), std::size_t{0});

@@ -17,8 +17,8 @@ struct ListingRows
     // The first Category row: the top-level node's.
     QString title;
     qint16 titleKey = 1;
-    // Written in node-number order; read in order of number, rows of equal number in the order the file
-    // holds them.
+    // Written in node-number order. Read, categories come in order of number, items in the order the file
+    // holds them: the tree takes each category's items in that order, so that no reader sorts them.
     std::vector<ListingRow> categories;
     std::vector<ListingRow> items;
 };
@@ -38,8 +38,8 @@ qint16 nodeNumber(qint64 stored);
 QString textOfNumber(double stored);
 // A text as the tree may hold it: no longer than MaxTextLength.
 const QString &checkedText(const QString &text);
-// Puts rows in order of their numbers, rows of equal number keeping their places, as ORDER BY on a
-// 16-bit column gives them: for a reader whose file cannot order them itself.
+// Puts rows in order of their numbers, rows of equal number keeping their places, as ORDER BY on a 16-bit
+// column gives them: for rows that a file cannot order, or not as fast.
 void sortByNumber(std::vector<ListingRow> &rows);
 // Refuses rows, read in order, that no tree can be built from: categories that share a number, more rows than a
 // tree holds.

@@ -25,9 +25,7 @@ struct SqliteApi
     CALL(errstr)                                                                                                       \
     CALL(exec)                                                                                                         \
     CALL(finalize)                                                                                                     \
-    CALL(free)                                                                                                         \
     CALL(limit)                                                                                                        \
-    CALL(malloc64)                                                                                                     \
     CALL(memory_used)                                                                                                  \
     CALL(open_v2)                                                                                                      \
     CALL(prepare_v2)                                                                                                   \

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,16 +36,29 @@ QString kindOf(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
+NumberedError notAFile(const QString &path, mode_t mode)
+{
+    return NumberedError(
+        ErrorNumber::CannotOpen,
+        QStringLiteral("The database engine cannot open '%1': it is %2, not a file.").arg(path, kindOf(mode)));
+}
+
 // Opens a file for reading without ever blocking on it: a named pipe or a device gives its error at once.
 FileHandle openRegularFile(const QString &path, struct stat &status)
 {
-    FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.isOpen() || ::fstat(file.get(), &status) != 0)
+    const QByteArray name = QFile::encodeName(path);
+    FileHandle file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen()) {
+        const int error = errno;
+        // A socket cannot be opened at all: it is told apart by what it is.
+        if (error == ENXIO && ::stat(name.constData(), &status) == 0)
+            throw notAFile(path, status.st_mode);
+        throw ListingErrors::fileSystemError(path, error);
+    }
+    if (::fstat(file.get(), &status) != 0)
         throw ListingErrors::fileSystemError(path, errno);
     if (!S_ISREG(status.st_mode))
-        throw NumberedError(ErrorNumber::CannotOpen,
-                            QStringLiteral("The database engine cannot open '%1': it is %2, not a file.")
-                                .arg(path, kindOf(status.st_mode)));
+        throw notAFile(path, status.st_mode);
     return file;
 }
 
@@ -170,18 +184,38 @@ int spent(void *from)
     return budget->memorySpent ? 1 : 0;
 }
 
-// The file's bytes, in memory the engine owns once it has them.
-struct FileCopy
+// The file's bytes, in pages of their own that go back to the system as soon as the read is over.
+class FileCopy
 {
-    const SqliteApi &api;
-    unsigned char *bytes;
-    qint64 size;
+public:
+    FileCopy() = default;
+    FileCopy(const FileCopy &) = delete;
+    FileCopy &operator=(const FileCopy &) = delete;
     ~FileCopy()
     {
-        if (bytes)
-            api.free(bytes);
+        if (bytes_)
+            ::munmap(bytes_, mapped_);
     }
+    // Reads the file at path, which is open as fd and holds size bytes, or fewer if it has shrunk since.
+    void read(int fd, qint64 size, const QString &path);
+    unsigned char *bytes() const { return bytes_; }
+    qint64 size() const { return size_; }
+
+private:
+    unsigned char *bytes_ = nullptr;
+    std::size_t mapped_ = 0;
+    qint64 size_ = 0;
 };
+
+void FileCopy::read(int fd, qint64 size, const QString &path)
+{
+    mapped_ = static_cast<std::size_t>(std::max<qint64>(size, 1));
+    void *pages = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw ListingErrors::outOfMemory();
+    bytes_ = static_cast<unsigned char *>(pages);
+    size_ = readFully(fd, reinterpret_cast<char *>(bytes_), size, path);
+}
 
 class ListingDatabase
 {
@@ -195,7 +229,7 @@ public:
     void close() { check(db_.close()); }
 
 private:
-    void copyFile(FileCopy &copy);
+    void copyFile();
     void check(int rc);
     Sqlite::Statement prepare(const char *sql);
     int step(const Sqlite::Statement &statement);
@@ -206,6 +240,8 @@ private:
     const SqliteApi &api_;
     QString path_;
     Budget budget_;
+    // Declared before the connection, so that the engine is done with the copy when it goes.
+    FileCopy copy_;
     Sqlite::Connection db_;
 };
 
@@ -215,12 +251,11 @@ ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path)
     , budget_{&api, 0, Clock::now() + SqliteListingReader::ReadTime, 0}
     , db_(api, nullptr)
 {
-    FileCopy copy{api, nullptr, 0};
-    copyFile(copy);
+    copyFile();
     // Each unit of text a file gives takes at least one byte of it; more means the rows are made up. Ordering
     // rows holds them all at once, no more than the file's worth, and something over for the engine's own work.
-    budget_.textUnits = copy.size;
-    budget_.engineMemory = api.memory_used() + copy.size + (sqlite3_int64(16) << 20);
+    budget_.textUnits = copy_.size();
+    budget_.engineMemory = api.memory_used() + copy_.size() + (sqlite3_int64(16) << 20);
 
     sqlite3 *raw = nullptr;
     const int rc = api.open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -228,10 +263,7 @@ ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path)
     check(rc);
     guard(api, raw);
     api.progress_handler(raw, 1000, spent, &budget_);
-    // The engine frees the copy from here on, whether or not it takes it.
-    unsigned char *bytes = std::exchange(copy.bytes, nullptr);
-    check(api.deserialize(raw, "main", bytes, copy.size, copy.size,
-                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY));
+    check(api.deserialize(raw, "main", copy_.bytes(), copy_.size(), copy_.size(), SQLITE_DESERIALIZE_READONLY));
     // The pages are read where they lie in the copy, not copied once more into a page cache, and rows are
     // ordered in memory, never in a file of the engine's.
     const QByteArray settings =
@@ -239,7 +271,7 @@ ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path)
     check(api.exec(raw, settings.constData(), nullptr, nullptr, nullptr));
 }
 
-void ListingDatabase::copyFile(FileCopy &copy)
+void ListingDatabase::copyFile()
 {
     struct stat status = {};
     const FileHandle file = openRegularFile(path_, status);
@@ -248,15 +280,12 @@ void ListingDatabase::copyFile(FileCopy &copy)
                             QStringLiteral("'%1' is larger than %2 MB, more than any listing holds.")
                                 .arg(path_, QString::number(SqliteListingReader::MaxFileBytes >> 20)));
     refuseUnfinishedChanges(path_);
-    copy.bytes =
-        static_cast<unsigned char *>(api_.malloc64(static_cast<sqlite3_uint64>(std::max<qint64>(status.st_size, 1))));
-    if (!copy.bytes)
-        throw ListingErrors::outOfMemory();
-    copy.size = readFully(file.get(), reinterpret_cast<char *>(copy.bytes), status.st_size, path_);
+    copy_.read(file.get(), status.st_size, path_);
     // The file is read as it is on disk; its log, if any, stays unused (a log with changes is refused above).
     constexpr int writeVersion = 18, readVersion = 19, walVersion = 2, rollbackVersion = 1;
-    if (copy.size > readVersion && copy.bytes[writeVersion] == walVersion && copy.bytes[readVersion] == walVersion)
-        copy.bytes[writeVersion] = copy.bytes[readVersion] = rollbackVersion;
+    unsigned char *bytes = copy_.bytes();
+    if (copy_.size() > readVersion && bytes[writeVersion] == walVersion && bytes[readVersion] == walVersion)
+        bytes[writeVersion] = bytes[readVersion] = rollbackVersion;
 }
 
 void ListingDatabase::check(int rc)
@@ -339,11 +368,12 @@ QString ListingDatabase::text(sqlite3_stmt *row, int column)
     default:
         throw ListingErrors::typeMismatch(descField);
     }
-    // A text is refused on its stored length when that alone shows it too long, before it is built.
-    if (api_.column_bytes(row, column) > 3 * MaxTextLength)
-        throw ListingErrors::textTooLong();
     const auto *utf8 = reinterpret_cast<const char *>(api_.column_text(row, column));
-    QString text = QString::fromUtf8(utf8, api_.column_bytes(row, column));
+    const int bytes = api_.column_bytes(row, column);
+    // A text is refused on its length in bytes when that alone shows it too long, before it is built.
+    if (bytes > 3 * MaxTextLength)
+        throw ListingErrors::textTooLong();
+    QString text = QString::fromUtf8(utf8, bytes);
     budget_.textUnits -= text.size();
     if (budget_.textUnits < 0)
         throw ListingErrors::moreTextThanTheFile(path_);
@@ -354,7 +384,7 @@ QString ListingDatabase::text(sqlite3_stmt *row, int column)
 std::optional<ListingRows> ListingDatabase::readRows()
 {
     const auto maxRows = static_cast<qint64>(NodeCollection::MaxCount);
-    // Counted first, so that the engine never orders more rows than a tree holds.
+    // Counted first, so that no more rows than a tree holds are ever read or ordered.
     const qint64 categoryCount = countOf("SELECT count(*) FROM Category");
     const qint64 itemCount = countOf("SELECT count(*) FROM Item");
     if (std::max(categoryCount, itemCount) > maxRows)
@@ -374,7 +404,9 @@ std::optional<ListingRows> ListingDatabase::readRows()
     while (step(categories) == SQLITE_ROW)
         rows.categories.push_back({number(categories.get(), 1, keyField), text(categories.get(), 2)});
 
-    Sqlite::Statement items = prepare("SELECT Cat, Desc FROM Item ORDER BY Cat");
+    // Items in the order the file holds them: ordered by the engine, they would take longer than all the rest
+    // of an open of a large listing, for an order that the tree gives them anyway.
+    Sqlite::Statement items = prepare("SELECT Cat, Desc FROM Item");
     rows.items.reserve(static_cast<std::size_t>(itemCount));
     while (step(items) == SQLITE_ROW)
         rows.items.push_back({number(items.get(), 0, catField), text(items.get(), 1)});

@@ -9,8 +9,8 @@ namespace ListingFile {
 // The rows of the tree, in node-number order.
 ListingRows rowsOf(const NodeCollection &tree);
 
-// Builds the tree into an empty one from rows read in order: the top-level node, then each category followed
-// by its items. Items that name no category of the file, the top-level node's among them, go under the
-// top-level node.
+// Builds the tree into an empty one from rows as read: the top-level node, then each category followed by its
+// items in stored order. Items that name no category of the file, the top-level node's among them, go under
+// the top-level node.
 void rebuild(NodeCollection &tree, const ListingRows &rows);
 } // namespace ListingFile

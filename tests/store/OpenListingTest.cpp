@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -21,7 +22,9 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -348,6 +351,40 @@ TEST_F(OpenListingTest, ABadFileGetsAClearMessageAndChangesNothing)
                   .arg(device));
 }
 
+// Two files that exist and cannot be read by the name the program has for them, each said for what it is.
+TEST_F(OpenListingTest, ASocketOrANameThatIsNotUtf8GetsAClearMessage)
+{
+    const QString socketPath = pathOf(QStringLiteral("socket.MDB"));
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(static_cast<std::size_t>(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), static_cast<std::size_t>(socketName.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+
+    const QByteArray rawName = QFile::encodeName(folder.path()) + "/caf\xe9.MDB";
+    const QString notUtf8 = QFile::decodeName(rawName);
+    runSql(pathOf(QStringLiteral("good.MDB")), tables);
+    ASSERT_EQ(::rename(QFile::encodeName(pathOf(QStringLiteral("good.MDB"))).constData(), rawName.constData()), 0);
+
+    const std::pair<QString, QString> cases[] = {
+        {socketPath, QStringLiteral("Error Number:  3051 - The database engine cannot open '%1': it is a socket, not "
+                                    "a file.")},
+        {notUtf8, QStringLiteral("Error Number:  3051 - The name '%1' holds bytes that are not valid UTF-8, so the "
+                                 "file cannot be opened by that name. Rename the file and try again.")},
+    };
+    for (const auto &[path, text] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        desktop.answerMessage();
+        open(path);
+        EXPECT_EQ(desktop.prompts().back(), message(text.arg(path), 48));
+        expectUntouched();
+    }
+    ::close(listening);
+}
+
 TEST_F(OpenListingTest, AWriteAheadLogListingOpensAndLeavesTheFolderAsItWasAndRemovalLeavesNothing)
 {
     const QString path = pathOf(QStringLiteral("wal.MDB"));
@@ -402,8 +439,8 @@ TEST_F(OpenListingTest, AFailureAtAnyEngineCallOrOfMemoryGetsItsMessageAndChange
     }
     FaultySqlite::failAtCall(0);
 
-    // Less engine memory than the file takes.
-    const sqlite3_int64 unlimited = sqlite3_hard_heap_limit64(256 << 10);
+    // Less engine memory than reading the file takes.
+    const sqlite3_int64 unlimited = sqlite3_hard_heap_limit64(16 << 10);
     desktop.answerMessage();
     open(path);
     sqlite3_hard_heap_limit64(unlimited);

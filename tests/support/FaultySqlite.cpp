@@ -25,18 +25,6 @@ struct Counted<Real>
     static int call(Args... args) { return failsNow() ? plan.result : Real(args...); }
 };
 
-// The engine frees a buffer it was given to free, whether or not it takes it.
-int deserialize(sqlite3 *db, const char *schema, unsigned char *data, sqlite3_int64 size, sqlite3_int64 bufferSize,
-                unsigned flags)
-{
-    if (failsNow()) {
-        if (flags & SQLITE_DESERIALIZE_FREEONCLOSE)
-            sqlite3_free(data);
-        return plan.result;
-    }
-    return sqlite3_deserialize(db, schema, data, size, bufferSize, flags);
-}
-
 // Every setting the program makes takes a value and where to put what the setting then is.
 int dbConfig(sqlite3 *db, int op, ...)
 {
@@ -62,7 +50,7 @@ SqliteApi makeApi()
     api.prepare_v2 = &Counted<&::sqlite3_prepare_v2>::call;
     api.reset = &Counted<&::sqlite3_reset>::call;
     api.step = &Counted<&::sqlite3_step>::call;
-    api.deserialize = &deserialize;
+    api.deserialize = &Counted<&::sqlite3_deserialize>::call;
     api.db_config = &dbConfig;
     return api;
 }
