@@ -4,7 +4,9 @@
 #include "files/SqliteApi.h"
 #include "platform/FileHandle.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <cerrno>
@@ -74,6 +76,14 @@ FileHandle createLocked(const QString &path)
         throw ListingErrors::fileSystemError(path, errno);
     return lock;
 }
+// The engine refuses a path that passes through a link, so it is given the folder where the link leads; the
+// file itself is new, made here, and never a link.
+QByteArray pathWithoutLinks(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return QFile::encodeName(folder.isEmpty() ? path : QDir(folder).filePath(file.fileName()));
+}
 } // namespace
 
 namespace SqliteListingWriter {
@@ -81,7 +91,7 @@ void write(const SqliteApi &api, const QString &path, const ListingRows &rows)
 {
     const FileHandle lock = createLocked(path);
     sqlite3 *raw = nullptr;
-    const int rc = api.open_v2(QFile::encodeName(path).constData(), &raw,
+    const int rc = api.open_v2(pathWithoutLinks(path).constData(), &raw,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
     Sqlite::Connection db(api, raw);
     const auto check = [&](int result) { Sqlite::check(api, db.get(), result, path); };

@@ -365,3 +365,19 @@ TEST_F(SaveListingTest, SavingOntoALinkReplacesWhereItLeadsAndKeepsTheLink)
     EXPECT_EQ(state.dbName, link);
     EXPECT_TRUE(state.bSaved);
 }
+
+TEST_F(SaveListingTest, SavingThroughALinkedFolderWritesIntoTheFolderItLeadsTo)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("real")));
+    const QString linked = pathOf(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(pathOf(QStringLiteral("real")), linked));
+    const QString path = linked + QStringLiteral("/list.MDB");
+
+    desktop.chooseFile(path);
+    saveListing(state);
+
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_EQ(state.dbName, path);
+    EXPECT_EQ(QDir(pathOf(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"list.MDB"});
+    EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
+}
