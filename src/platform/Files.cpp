@@ -83,19 +83,9 @@ void LocalFiles::removeUnlessHeld(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     const FileHandle file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    if (!file.isOpen()) {
-        if (errno == ENOENT)
-            return;
-        throwFileError(path);
-    }
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK)
-            return;
-        throwFileError(path);
-    }
     // Removed while locked, so that no writer can take it up in between.
-    if (::unlink(name.constData()) != 0 && errno != ENOENT)
-        throwFileError(path);
+    if (file.isOpen() && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0)
+        (void)::unlink(name.constData());
 }
 
 QString LocalFiles::replacedFile(const QString &path)

@@ -18,7 +18,8 @@ public:
     virtual QString replacedFile(const QString &path) = 0;
     // The names of the entries of a folder, hidden ones included.
     virtual QStringList namesIn(const QString &folder) = 0;
-    // Removes the file unless a program holds it locked while writing it.
+    // Removes the file unless a program holds it locked while writing it; tries once, and a file that cannot be
+    // removed stays as it is, without a word.
     virtual void removeUnlessHeld(const QString &path) = 0;
 };
 

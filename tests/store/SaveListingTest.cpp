@@ -381,3 +381,14 @@ TEST_F(SaveListingTest, SavingThroughALinkedFolderWritesIntoTheFolderItLeadsTo)
     EXPECT_EQ(QDir(pathOf(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"list.MDB"});
     EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
 }
+
+TEST_F(SaveListingTest, ALeftoverThatCannotBeRemovedStaysAndTheSaveSucceedsWithoutAWord)
+{
+    const QString leftover = pathOf(QStringLiteral(".list.MDB.sorvix-0123456789abcdef.tmp"));
+    ASSERT_TRUE(QDir().mkdir(leftover));
+    desktop.chooseFile(pathOf(QStringLiteral("list.MDB")));
+    saveListing(state);
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_EQ(desktop.prompts().size(), 1u);
+    EXPECT_EQ(everythingInFolder(), (QStringList{".list.MDB.sorvix-0123456789abcdef.tmp", "list.MDB"}));
+}
