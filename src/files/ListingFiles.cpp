@@ -31,10 +31,10 @@ std::optional<ListingRows> ListingFiles::read(const QString &path)
     }
 }
 
-void ListingFiles::write(const QString &path, const ListingRows &rows)
+FileHandle ListingFiles::write(const QString &path, const ListingRows &rows)
 {
     try {
-        SqliteListingWriter::write(sqlite(), path, rows);
+        return SqliteListingWriter::write(sqlite(), path, rows);
     } catch (const std::bad_alloc &) {
         throw ListingErrors::outOfMemory();
     }

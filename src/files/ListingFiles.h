@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/ListingRows.h"
+#include "platform/FileHandle.h"
 
 #include <QString>
 
@@ -26,8 +27,9 @@ public:
 
     // No value when the file has the tables but is no listing (see SqliteListingReader and JetListingReader).
     std::optional<ListingRows> read(const QString &path);
-    // Fails when a file of that name exists.
-    void write(const QString &path, const ListingRows &rows);
+    // Fails when a file of that name exists. The new file stays locked while the handle given back is held, so
+    // that no other program's clean-up takes it for one left behind.
+    FileHandle write(const QString &path, const ListingRows &rows);
 
     // The program that reads Jet databases, installed beside the main program.
     const QString &jetReader() const { return jetReader_; }

@@ -87,9 +87,9 @@ QByteArray pathWithoutLinks(const QString &path)
 } // namespace
 
 namespace SqliteListingWriter {
-void write(const SqliteApi &api, const QString &path, const ListingRows &rows)
+FileHandle write(const SqliteApi &api, const QString &path, const ListingRows &rows)
 {
-    const FileHandle lock = createLocked(path);
+    FileHandle lock = createLocked(path);
     sqlite3 *raw = nullptr;
     const int rc = api.open_v2(pathWithoutLinks(path).constData(), &raw,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -114,5 +114,6 @@ void write(const SqliteApi &api, const QString &path, const ListingRows &rows)
     }
     check(api.exec(raw, "COMMIT", nullptr, nullptr, nullptr));
     check(db.close());
+    return lock;
 }
 } // namespace SqliteListingWriter

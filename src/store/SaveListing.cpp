@@ -99,7 +99,8 @@ void writeListing(MainState &state, const QString &path)
         return NumberedError(error.number(), description);
     };
     try {
-        state.desktop.listingFiles().write(temporary, ListingFile::rowsOf(state.tvListing));
+        // Held until the file is in place, so that a save of the same listing elsewhere leaves it alone.
+        const FileHandle written = state.desktop.listingFiles().write(temporary, ListingFile::rowsOf(state.tvListing));
         files.replace(temporary, target);
     } catch (const NumberedError &error) {
         throw fail(error);

@@ -392,3 +392,13 @@ TEST_F(SaveListingTest, ALeftoverThatCannotBeRemovedStaysAndTheSaveSucceedsWitho
     EXPECT_EQ(desktop.prompts().size(), 1u);
     EXPECT_EQ(everythingInFolder(), (QStringList{".list.MDB.sorvix-0123456789abcdef.tmp", "list.MDB"}));
 }
+
+TEST_F(SaveListingTest, ASaveElsewhereThatCleansUpMeanwhileLeavesTheNewFileAlone)
+{
+    desktop.cleanUpBeforeReplace(true);
+    desktop.chooseFile(pathOf(QStringLiteral("list.MDB")));
+    saveListing(state);
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_EQ(desktop.prompts().size(), 1u);
+    EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
+}

@@ -129,3 +129,10 @@ bool ScriptedDesktop::FailingFiles::syncToDisk(const QString &path, bool folder)
     }
     return LocalFiles::syncToDisk(path, folder);
 }
+
+void ScriptedDesktop::FailingFiles::replace(const QString &from, const QString &to)
+{
+    if (cleanUpBeforeReplace)
+        removeUnlessHeld(from);
+    LocalFiles::replace(from, to);
+}

@@ -67,6 +67,9 @@ public:
     void setPrinterReady(bool ready) { printer_.ready = ready; }
     // From now on, syncing a folder to disk fails as a failing disk would.
     void failFolderSyncs(bool fail) { files_.failFolderSyncs = fail; }
+    // From now on, just before a file is put in place of another, a save running elsewhere cleans up what it
+    // takes for left behind.
+    void cleanUpBeforeReplace(bool cleanUp) { files_.cleanUpBeforeReplace = cleanUp; }
     // Prints on a real printer instead of recording the lines.
     void usePrinter(Printer *printer) { realPrinter_ = printer; }
 
@@ -192,7 +195,9 @@ private:
     struct FailingFiles : LocalFiles
     {
         bool failFolderSyncs = false;
+        bool cleanUpBeforeReplace = false;
         bool syncToDisk(const QString &path, bool folder) override;
+        void replace(const QString &from, const QString &to) override;
     };
     FailingFiles files_;
     // On SQLite calls that a test can make fail (FaultySqlite).
