@@ -70,6 +70,12 @@ FileHandle createLocked(const QString &path)
     if (!lock.isOpen()) {
         if (errno == EEXIST)
             throw NumberedError(ErrorNumber::AlreadyExists, QStringLiteral("Database '%1' already exists.").arg(path));
+        // A new file is refused by its folder, whatever the file it replaces allows.
+        if (errno == EACCES || errno == EPERM)
+            throw NumberedError(ErrorNumber::CannotOpen,
+                                QStringLiteral("The folder '%1' cannot be written to. You may need permission to "
+                                               "write in it.")
+                                    .arg(QFileInfo(path).absolutePath()));
         throw ListingErrors::fileSystemError(path, errno);
     }
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)

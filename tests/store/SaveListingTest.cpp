@@ -402,3 +402,44 @@ TEST_F(SaveListingTest, ASaveElsewhereThatCleansUpMeanwhileLeavesTheNewFileAlone
     EXPECT_EQ(desktop.prompts().size(), 1u);
     EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
 }
+
+TEST_F(SaveListingTest, AFolderThatCannotBeWrittenToIsNamedAsTheCause)
+{
+    // Root writes into any folder: the save runs as a user who may write the file but not the folder.
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    const QByteArray old = existingListing(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther));
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                         QFileDevice::ExeOther));
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        if (::getuid() == 0 && ::setuid(65534) != 0)
+            ::_exit(1);
+        desktop.chooseFile(path);
+        desktop.answerMessage();
+        saveListing(state);
+        const QByteArray shown = desktop.prompts().back().text.toUtf8();
+        (void)!::write(answer[1], shown.constData(), static_cast<size_t>(shown.size()));
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    QByteArray shown;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, got);
+    ::close(answer[0]);
+    int end = 0;
+    ASSERT_EQ(::waitpid(saver, &end, 0), saver);
+    EXPECT_TRUE(WIFEXITED(end) && WEXITSTATUS(end) == 0);
+    EXPECT_EQ(QString::fromUtf8(shown),
+              QStringLiteral("Error Number:  3051 - The folder '%1' cannot be written to. You may need permission to "
+                             "write in it.")
+                  .arg(folder.path()));
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
+}
