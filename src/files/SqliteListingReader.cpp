@@ -233,7 +233,8 @@ private:
     void check(int rc);
     Sqlite::Statement prepare(const char *sql);
     int step(const Sqlite::Statement &statement);
-    qint64 countOf(const char *sql);
+    // The count a query gives, with name bound as its parameter if there is one.
+    qint64 countOf(const char *sql, const QString &name = {});
     qint16 number(sqlite3_stmt *row, int column, const QString &field) const;
     QString text(sqlite3_stmt *row, int column);
 
@@ -323,26 +324,23 @@ int ListingDatabase::step(const Sqlite::Statement &statement)
 
 bool ListingDatabase::hasTable(const QString &name)
 {
-    Sqlite::Statement query = prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
-                                      "name = ?1 COLLATE NOCASE AND sql NOT LIKE 'CREATE VIRTUAL%'");
-    const QByteArray utf8 = name.toUtf8();
-    check(api_.bind_text64(query.get(), 1, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()), SQLITE_STATIC,
-                           SQLITE_UTF8));
-    return step(query) == SQLITE_ROW && api_.column_int64(query.get(), 0) > 0;
+    return countOf("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE AND "
+                   "sql NOT LIKE 'CREATE VIRTUAL%'",
+                   name) > 0;
 }
 
 bool ListingDatabase::hasOnlyStoredColumns(const QString &table)
 {
-    Sqlite::Statement query = prepare("SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden <> 0");
-    const QByteArray utf8 = table.toUtf8();
-    check(api_.bind_text64(query.get(), 1, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()), SQLITE_STATIC,
-                           SQLITE_UTF8));
-    return step(query) == SQLITE_ROW && api_.column_int64(query.get(), 0) == 0;
+    return countOf("SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden <> 0", table) == 0;
 }
 
-qint64 ListingDatabase::countOf(const char *sql)
+qint64 ListingDatabase::countOf(const char *sql, const QString &name)
 {
     Sqlite::Statement query = prepare(sql);
+    const QByteArray utf8 = name.toUtf8();
+    if (!name.isEmpty())
+        check(api_.bind_text64(query.get(), 1, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                               SQLITE_STATIC, SQLITE_UTF8));
     return step(query) == SQLITE_ROW ? api_.column_int64(query.get(), 0) : 0;
 }
 
