@@ -49,7 +49,7 @@ void openJetListing(benchmark::State &state)
 
     BenchWindow window;
     // The reader as built, not beside the benchmark program where the window looks for it.
-    window.desktop.engine().setJetReader(QStringLiteral(SORVIX_JET_READER));
+    window.desktop.listingFiles().setJetReader(QStringLiteral(SORVIX_JET_READER));
     window.desktop.chooseFile(path);
     Paired::compare(
         state, [&] { window.trigger("mnuOpenList"); }, [&] { readWithPlainLibmdb(path); });

@@ -45,7 +45,7 @@ void saveListing(benchmark::State &state)
     Paired::compare(
         state, [&] { window.trigger("mnuSave"); },
         [&] { saveWithPlainSqlite(listing.tree, listing.path("floor.tmp"), listing.path("floor.MDB")); });
-    state.counters["goal"] = 1.2;
+    state.counters["goal"] = 1.05;
     if (window.desktop.messagesShown() > 0)
         state.SkipWithError("a message came up");
 }
@@ -73,8 +73,7 @@ void readWithPlainSqlite(const QString &path)
 
 void writeListing(const Listing32k &listing, const QString &path)
 {
-    DbEngine engine;
-    ListingFile::write(engine, path, listing.tree);
+    ListingFiles().write(path, ListingFile::rowsOf(listing.tree));
 }
 
 // Open from the File menu into the shown tree.
@@ -87,7 +86,7 @@ void openListing(benchmark::State &state)
     window.desktop.chooseFile(path);
     Paired::compare(
         state, [&] { window.trigger("mnuOpenList"); }, [&] { readWithPlainSqlite(path); });
-    state.counters["goal"] = 2;
+    state.counters["goal"] = 1.4;
     if (window.desktop.messagesShown() > 0 || window.state.tvListing.count() != NodeCollection::MaxCount)
         state.SkipWithError("the listing did not open");
 }
@@ -132,7 +131,7 @@ void openPeakMemory(benchmark::State &state)
     state.counters["idle_KiB"] = Paired::median(idle);
     state.counters["opened_KiB"] = Paired::median(opened);
     state.counters["growth_KiB"] = Paired::median(growth);
-    state.counters["goal_KiB"] = 10 * 1024;
+    state.counters["goal_KiB"] = 8 * 1024;
 }
 BENCHMARK(openPeakMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -152,14 +151,14 @@ void openLongestListing(benchmark::State &state)
                     Listing::imageLeaf);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("longest.MDB"));
-    DbEngine engine;
-    ListingFile::write(engine, path, written);
+    ListingFiles files;
+    files.write(path, ListingFile::rowsOf(written));
     state.counters["file_MiB"] = static_cast<double>(QFileInfo(path).size()) / (1 << 20);
     Paired::compare(
         state,
         [&] {
             NodeCollection tree;
-            const ListingFile::Contents contents = ListingFile::read(engine, path).value();
+            const ListingRows contents = files.read(path).value();
             tree.replaceAll([&] { ListingFile::rebuild(tree, contents); });
         },
         [&] { readWithPlainSqlite(path); });

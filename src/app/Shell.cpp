@@ -13,7 +13,7 @@ void loadSetup(MainState &state, const QString &programFolder)
     Listing::addTopLevelNode(state.tvListing);
     state.bSaved = true;
     state.helpFile = QDir(programFolder).filePath(QStringLiteral("sx.hlp"));
-    state.desktop.engine().setJetReader(QDir(programFolder).filePath(QStringLiteral("sorvix-jet-reader")));
+    state.desktop.listingFiles().setJetReader(QDir(programFolder).filePath(QStringLiteral("sorvix-jet-reader")));
 }
 
 void openStartupListing(MainState &state, const QStringList &arguments)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DbEngine.h"
+#include "files/ListingFiles.h"
 #include "platform/FileDialog.h"
 #include "platform/Files.h"
 #include "platform/HelpViewer.h"
@@ -24,5 +24,5 @@ public:
     virtual HelpViewer &helpViewer() = 0;
     virtual MousePointer &mousePointer() = 0;
     virtual Files &files() = 0;
-    virtual DbEngine &engine() = 0;
+    virtual ListingFiles &listingFiles() = 0;
 };

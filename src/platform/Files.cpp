@@ -52,17 +52,14 @@ bool LocalFiles::moveToTrash(const QString &path)
     return QFile::moveToTrash(path);
 }
 
-namespace {
-// Waits until what was written to the file (or the folder's list of names) is on the disk.
-bool syncToDisk(const QString &path, int flags)
+bool LocalFiles::syncToDisk(const QString &path, bool folder)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
     return ::close(fd) == 0 && synced;
 }
-} // namespace
 
 void LocalFiles::replace(const QString &from, const QString &to)
 {
@@ -79,15 +76,13 @@ void LocalFiles::replace(const QString &from, const QString &to)
     // A file kept private stays private when it is replaced.
     if (replacing && !QFile::setPermissions(from, QFile::permissions(to)))
         throwFileError(from);
-    if (!syncToDisk(from, O_RDONLY))
+    if (!syncToDisk(from, false))
         throwFileError(from);
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throwFileError(to);
     // The rename itself lasts only once the folder is on disk too.
     const QString folder = QFileInfo(to).absolutePath();
-    if (failFolderSyncs_)
-        throwFileError(folder, EIO);
-    if (!syncToDisk(folder, O_RDONLY | O_DIRECTORY))
+    if (!syncToDisk(folder, true))
         throwFileError(folder);
 }
 
@@ -103,19 +98,9 @@ void LocalFiles::removeUnlessHeld(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     const FileHandle file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    if (!file.isOpen()) {
-        if (errno == ENOENT)
-            return;
-        throwFileError(path);
-    }
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK)
-            return;
-        throwFileError(path);
-    }
     // Removed while locked, so that no writer can take it up in between.
-    if (::unlink(name.constData()) != 0 && errno != ENOENT)
-        throwFileError(path);
+    if (file.isOpen() && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0)
+        (void)::unlink(name.constData());
 }
 
 QString LocalFiles::replacedFile(const QString &path)

@@ -21,7 +21,8 @@ public:
     virtual QString replacedFile(const QString &path) = 0;
     // The names of the entries of a folder, hidden ones included.
     virtual QStringList namesIn(const QString &folder) = 0;
-    // Removes the file unless a program holds it locked while writing it.
+    // Removes the file unless a program holds it locked while writing it; tries once, and a file that cannot be
+    // removed stays as it is, without a word.
     virtual void removeUnlessHeld(const QString &path) = 0;
 };
 
@@ -37,9 +38,8 @@ public:
     QStringList namesIn(const QString &folder) override;
     void removeUnlessHeld(const QString &path) override;
 
-    // For trying failures: syncing a folder to disk fails as a failing disk would.
-    void failFolderSyncs(bool fail) { failFolderSyncs_ = fail; }
-
-private:
-    bool failFolderSyncs_ = false;
+protected:
+    // Waits until what was written to the file, or a folder's list of names, is on the disk; false with errno
+    // set when it cannot.
+    virtual bool syncToDisk(const QString &path, bool folder);
 };

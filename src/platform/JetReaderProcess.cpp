@@ -1,7 +1,7 @@
 #include "platform/JetReaderProcess.h"
 
+#include "files/ListingErrors.h"
 #include "platform/ChildProcess.h"
-#include "platform/DbEngine.h"
 #include "platform/FileHandle.h"
 #include "platform/NumberedError.h"
 #include "platform/ReaderSandbox.h"
@@ -50,9 +50,7 @@ FileHandle openForReader(const QString &path)
     FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status = {};
     if (!file.isOpen() || ::fstat(file.get(), &status) != 0)
-        throw NumberedError(ErrorNumber::CannotOpen, QStringLiteral("The database engine cannot open the file "
-                                                                    "'%1' (%2).")
-                                                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw ListingErrors::fileSystemError(path, errno);
     if (S_ISREG(status.st_mode) && status.st_size > maxFileBytes)
         throw NumberedError(ErrorNumber::ResourceExceeded,
                             QStringLiteral("'%1' is larger than %2 MB, more than any listing holds.")
@@ -97,7 +95,7 @@ QByteArray read(const QString &reader, const QString &path, const QStringList &a
     if (!result.output.startsWith(mark))
         throw notSandboxed(path);
     if (result.outcome != Outcome::Exited || result.code != 0)
-        throw databaseDamaged(path);
+        throw ListingErrors::databaseDamaged(path);
     return result.output.sliced(mark.size());
 }
 } // namespace JetReaderProcess

@@ -3,6 +3,7 @@
 #include "app/MainState.h"
 #include "app/Messages.h"
 #include "app/UnsavedQuestions.h"
+#include "files/ListingErrors.h"
 #include "platform/NumberedError.h"
 #include "store/ListingDialogs.h"
 #include "store/ListingFile.h"
@@ -35,11 +36,11 @@ void openListing(MainState &state)
 void openListingFile(MainState &state, const QString &chosen)
 {
     BusyPointer busy(state.desktop.mousePointer());
-    std::optional<ListingFile::Contents> contents;
+    std::optional<ListingRows> contents;
     try {
         // The whole file is read before the tree is touched: a bad file changes nothing, and only a file
         // that was read becomes the current listing.
-        contents = ListingFile::read(state.desktop.engine(), chosen);
+        contents = state.desktop.listingFiles().read(chosen);
     } catch (const NumberedError &error) {
         busy.restore();
         if (error.number() == ErrorNumber::TableNotFound)
@@ -61,7 +62,7 @@ void openListingFile(MainState &state, const QString &chosen)
         // The tree holds part of the file now, which nothing done before may touch.
         state.history.startAfresh();
         busy.restore();
-        Messages::showError(state.desktop.messageBox(), outOfMemory());
+        Messages::showError(state.desktop.messageBox(), ListingErrors::outOfMemory());
         return;
     }
     state.lstSelected.clear();

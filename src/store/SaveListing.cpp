@@ -2,7 +2,7 @@
 
 #include "app/MainState.h"
 #include "app/Messages.h"
-#include "platform/JetDatabase.h"
+#include "files/ListingErrors.h"
 #include "platform/NumberedError.h"
 #include "store/ListingDialogs.h"
 #include "store/ListingFile.h"
@@ -101,12 +101,13 @@ void writeListing(MainState &state, const QString &path)
         return NumberedError(error.number(), description);
     };
     try {
-        ListingFile::write(state.desktop.engine(), temporary, state.tvListing);
+        // Held until the file is in place, so that a save of the same listing elsewhere leaves it alone.
+        const FileHandle written = state.desktop.listingFiles().write(temporary, ListingFile::rowsOf(state.tvListing));
         files.replace(temporary, target);
     } catch (const NumberedError &error) {
         throw fail(error);
     } catch (const std::bad_alloc &) {
-        throw fail(outOfMemory());
+        throw fail(ListingErrors::outOfMemory());
     }
     saved(state, path);
     removeStaleTemporaries(files, target);
@@ -134,7 +135,7 @@ void saveListing(MainState &state)
         dialog.showSave();
         const QString chosen = dialog.fileName;
         // A Windows program's listing becomes a file of ours only when the person says so.
-        if (JetDatabase::isJetFile(chosen) && !replaceQuestion(state, chosen))
+        if (ListingFiles::isJetFile(chosen) && !replaceQuestion(state, chosen))
             return;
         writeListing(state, chosen);
     } catch (const NumberedError &error) {

@@ -66,7 +66,7 @@ TEST_F(UnsavedQuestionsTest, AfterYesOnlyASaveThatHappenedLetsTheCallerGoOn)
          }},
         {"write failed",
          [&] {
-             desktop.engine().failAtCall(1);
+             FaultySqlite::failAtCall(1);
              desktop.chooseFile(pathOf(QStringLiteral("failing.MDB")));
              desktop.answerMessage();
          }},
@@ -94,7 +94,7 @@ TEST_F(UnsavedQuestionsTest, AfterYesOnlyASaveThatHappenedLetsTheCallerGoOn)
             desktop.answerMessage(MessageAnswer::Yes);
             failure.script();
             EXPECT_FALSE(caller.run());
-            desktop.engine().failAtCall(0);
+            FaultySqlite::failAtCall(0);
             EXPECT_FALSE(state.bSaved);
             EXPECT_EQ(tree().count(), 2);
             EXPECT_EQ(state.dbName, QString());
@@ -138,7 +138,7 @@ TEST_F(UnsavedQuestionsTest, YesWithASaveThatHappenedGoesOn)
     newListing(state);
     EXPECT_TRUE(state.bSaved);
     EXPECT_EQ(state.dbName, path);
-    EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.size(), 1u);
+    EXPECT_EQ(desktop.listingFiles().read(path)->categories.size(), 1u);
     EXPECT_EQ(tree().count(), 1);
     EXPECT_TRUE(exitPath(state));
     EXPECT_EQ(desktop.prompts(), (Prompts{message(notSaved + newLine, 35), saveAsDialog()}));

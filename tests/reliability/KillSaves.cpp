@@ -57,9 +57,9 @@ bool save(const QString &path, const QString &title, int nodes)
 // The title of the listing at path, or nothing when it does not open.
 QString titleOf(const QString &path)
 {
-    DbEngine engine;
+    ListingFiles files;
     try {
-        const auto contents = ListingFile::read(engine, path);
+        const auto contents = files.read(path);
         return contents ? contents->title : QString();
     } catch (const NumberedError &) {
         return {};

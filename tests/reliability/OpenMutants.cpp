@@ -7,8 +7,8 @@
 //
 // Prints "seed N" before each open (so that a crash names its file) and a summary line at the end; exits 2
 // when an open outlives the time limit.
+#include "files/ListingFiles.h"
 #include "listing/ListingTree.h"
-#include "platform/DbEngine.h"
 #include "platform/NumberedError.h"
 #include "platform/TextLimit.h"
 #include "store/ListingFile.h"
@@ -75,8 +75,7 @@ QByteArray baseListing(const QString &folder)
     }
     const QString path = QDir(folder).filePath(QStringLiteral("base.MDB"));
     QFile::remove(path);
-    DbEngine engine;
-    ListingFile::write(engine, path, tree);
+    ListingFiles().write(path, ListingFile::rowsOf(tree));
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
@@ -174,9 +173,9 @@ int main(int argc, char **argv)
     std::map<int, int> outcomes;
     long long maxPeak = 0, overLimit = 0, left = 0;
     double slowest = 0;
-    DbEngine engine;
+    ListingFiles files;
     if (jet)
-        engine.setJetReader(QString::fromLocal8Bit(argv[4]));
+        files.setJetReader(QString::fromLocal8Bit(argv[4]));
     for (unsigned long long seed = first; seed < first + count; ++seed) {
         std::mt19937_64 random(seed);
         const QByteArray damaged = mutate(base, random, page);
@@ -194,7 +193,7 @@ int main(int argc, char **argv)
         openStarted = start.time_since_epoch().count();
         int outcome = 0;
         try {
-            const std::optional<ListingFile::Contents> contents = ListingFile::read(engine, path);
+            const std::optional<ListingRows> contents = files.read(path);
             if (contents) {
                 NodeCollection tree;
                 ListingFile::rebuild(tree, *contents);

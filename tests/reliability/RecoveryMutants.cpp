@@ -31,7 +31,7 @@ public:
     HelpViewer &helpViewer() override { std::abort(); }
     MousePointer &mousePointer() override { std::abort(); }
     Files &files() override { std::abort(); }
-    DbEngine &engine() override { std::abort(); }
+    ListingFiles &listingFiles() override { std::abort(); }
 };
 
 // Work with every kind of field: keys, categories and items, a selection, typed and orphaned entries.

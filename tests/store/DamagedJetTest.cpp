@@ -13,7 +13,7 @@ namespace {
 class DamagedJetTest : public ListingFixture
 {
 protected:
-    void SetUp() override { desktop.engine().setJetReader(QStringLiteral(SORVIX_JET_READER)); }
+    void SetUp() override { desktop.listingFiles().setJetReader(QStringLiteral(SORVIX_JET_READER)); }
 };
 } // namespace
 
@@ -40,7 +40,7 @@ TEST_F(DamagedJetTest, EveryDamagedListingOpensOrFailsCleanly)
         QElapsedTimer timer;
         timer.start();
         try {
-            if (const std::optional<ListingFile::Contents> contents = ListingFile::read(desktop.engine(), path)) {
+            if (const std::optional<ListingRows> contents = desktop.listingFiles().read(path)) {
                 EXPECT_EQ(contents->categories.size() + 1, originals[seed % 2].categories.size());
                 EXPECT_EQ(contents->items.size(), originals[seed % 2].items.size());
             }

@@ -1,5 +1,5 @@
 #include "app/Shell.h"
-#include "platform/JetDatabase.h"
+#include "files/JetListingReader.h"
 #include "platform/NumberedError.h"
 #include "store/ListingFile.h"
 #include "store/OpenListing.h"
@@ -26,7 +26,7 @@ class JetListingTest : public ListingFixture
 protected:
     void SetUp() override
     {
-        desktop.engine().setJetReader(QStringLiteral(SORVIX_JET_READER));
+        desktop.listingFiles().setJetReader(QStringLiteral(SORVIX_JET_READER));
         Node &fruit = categoryNode(QStringLiteral("Fruit"));
         itemNode(fruit, QStringLiteral("Apple"));
         state.lstSelected.addItem(QStringLiteral("Apple"), 2);
@@ -154,7 +154,7 @@ TEST_F(JetListingTest, AJetListingOpensAsTheSameListingInOurFormatWould)
 
     // Saved in our format and opened again, it is the same tree.
     const QString ours = pathOf(QStringLiteral("ours.MDB"));
-    ListingFile::write(desktop.engine(), ours, state.tvListing);
+    desktop.listingFiles().write(ours, ListingFile::rowsOf(state.tvListing));
     open(ours);
     EXPECT_EQ(shown(), fromJet);
 }
@@ -219,7 +219,7 @@ TEST_F(JetListingTest, TheAccessSamplesAreNoListings)
     for (const char *name : {"testV1997.mdb", "testIndexCodesV1997.mdb", "testUnicodeCompV2003.mdb"}) {
         SCOPED_TRACE(name);
         const QString path = QDir(samples).filePath(QString::fromLatin1(name));
-        ASSERT_TRUE(JetDatabase::isJetFile(path));
+        ASSERT_TRUE(JetListingReader::isJetFile(path));
         desktop.answerMessage();
         open(path);
         EXPECT_EQ(desktop.prompts().back(), message(QString(notValid).arg(path), 64));
@@ -232,13 +232,26 @@ TEST_F(JetListingTest, TextsAreDecodedAsTheFileMeansThem)
 {
     if (!haveSamples())
         GTEST_SKIP() << "no Jet samples at " << samples.toStdString();
-    DbEngine &engine = desktop.engine();
-    JetDatabase codes = JetDatabase::open(engine, QDir(samples).filePath(QStringLiteral("testIndexCodesV1997.mdb")),
-                                          {QStringLiteral("Table14")}, 1000);
-    QHash<QString, QString> data;
-    for (Snapshot rows = codes.openSnapshot(QStringLiteral("Table14"), QStringLiteral("name")); !rows.eof();
-         rows.moveNext())
-        data.insert(rows.textValue(QStringLiteral("name")), rows.textValue(QStringLiteral("data")));
+    const QString reader = QStringLiteral(SORVIX_JET_READER);
+    const auto textsOf = [&](const char *file, const QString &table, const QString &key, const QString &value) {
+        const JetListingReader::Table rows = JetListingReader::readTables(
+            reader, QDir(samples).filePath(QString::fromLatin1(file)), {table}, 1000)[table.toLower()];
+        const auto column = [&](const QString &name) {
+            return static_cast<std::size_t>(std::find(rows.columns.begin(), rows.columns.end(), name) -
+                                            rows.columns.begin());
+        };
+        const std::size_t width = rows.columns.size(), keyAt = column(key), valueAt = column(value);
+        QHash<QString, QString> texts;
+        for (std::size_t row = 0; width > 0 && row < rows.cells.size() / width; ++row) {
+            const auto *text = std::get_if<QString>(&rows.cells[row * width + valueAt]);
+            const auto *name = std::get_if<QString>(&rows.cells[row * width + keyAt]);
+            const auto *number = std::get_if<qint64>(&rows.cells[row * width + keyAt]);
+            texts.insert(name ? *name : QString::number(number ? *number : -1), text ? *text : QString());
+        }
+        return texts;
+    };
+    const QHash<QString, QString> data =
+        textsOf("testIndexCodesV1997.mdb", QStringLiteral("Table14"), QStringLiteral("name"), QStringLiteral("data"));
     EXPECT_EQ(data.size(), 256);
     EXPECT_EQ(data.value(QStringLiteral("row65")), QStringLiteral("aAa"));
     EXPECT_EQ(data.value(QStringLiteral("row128")), QStringLiteral("a€a"));
@@ -246,12 +259,9 @@ TEST_F(JetListingTest, TextsAreDecodedAsTheFileMeansThem)
     EXPECT_EQ(data.value(QStringLiteral("row233")), QStringLiteral("aéa"));
     EXPECT_EQ(data.value(QStringLiteral("row252")), QStringLiteral("aüa"));
 
-    JetDatabase unicode = JetDatabase::open(engine, QDir(samples).filePath(QStringLiteral("testUnicodeCompV2003.mdb")),
-                                            {QStringLiteral("Table")}, 1000);
-    QStringList texts;
-    for (Snapshot rows = unicode.openSnapshot(QStringLiteral("Table"), QStringLiteral("ID")); !rows.eof();
-         rows.moveNext())
-        texts << rows.textValue(QStringLiteral("Unicode"));
+    const QStringList texts =
+        textsOf("testUnicodeCompV2003.mdb", QStringLiteral("Table"), QStringLiteral("ID"), QStringLiteral("Unicode"))
+            .values();
     EXPECT_TRUE(texts.contains(QStringLiteral("ääkkösiä"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Мир"))) << texts.join(QLatin1Char('|')).toStdString();
 }
@@ -287,7 +297,7 @@ TEST_F(JetListingTest, SaveAsksBeforeReplacingAJetListing)
     desktop.answerMessage(MessageAnswer::Yes);
     saveListing(state);
     EXPECT_EQ(desktop.prompts().back(), replaceQuestion);
-    EXPECT_FALSE(JetDatabase::isJetFile(path));
+    EXPECT_FALSE(JetListingReader::isJetFile(path));
     const std::string saved = shown();
     open(path);
     EXPECT_EQ(shown(), saved);

@@ -45,7 +45,7 @@ protected:
     {
         const QString reader = readerPath(act);
         QFile::link(QStringLiteral(SORVIX_STANDIN_READER), reader);
-        desktop.engine().setJetReader(reader);
+        desktop.listingFiles().setJetReader(reader);
         desktop.chooseFile(listing);
         desktop.answerMessage();
         const std::size_t before = desktop.prompts().size();
@@ -127,7 +127,7 @@ TEST_F(JetReaderSandboxTest, AReaderThatMisbehavesGivesAMessageInTime)
 TEST_F(JetReaderSandboxTest, AReaderThatCannotStartOrBeSandboxedSaysSo)
 {
     const QString missing = readerPath(QStringLiteral("no such reader"));
-    desktop.engine().setJetReader(missing);
+    desktop.listingFiles().setJetReader(missing);
     desktop.chooseFile(listing);
     desktop.answerMessage();
     openListing(state);
@@ -138,7 +138,7 @@ TEST_F(JetReaderSandboxTest, AReaderThatCannotStartOrBeSandboxedSaysSo)
     // A reader without its sandbox library beside it reads nothing.
     const QString alone = pathOf(QStringLiteral("input"));
     QFile::link(QStringLiteral(SORVIX_STANDIN_READER), alone);
-    desktop.engine().setJetReader(alone);
+    desktop.listingFiles().setJetReader(alone);
     desktop.chooseFile(listing);
     desktop.answerMessage();
     openListing(state);

@@ -60,9 +60,9 @@ protected:
         build(written);
         const QString path = pathOf(QStringLiteral("round.MDB"));
         QFile::remove(path);
-        ListingFile::write(desktop.engine(), path, written);
+        desktop.listingFiles().write(path, ListingFile::rowsOf(written));
 
-        const std::optional<ListingFile::Contents> contents = ListingFile::read(desktop.engine(), path);
+        const std::optional<ListingRows> contents = desktop.listingFiles().read(path);
         EXPECT_TRUE(contents.has_value());
         NodeCollection opened;
         if (contents)
@@ -133,7 +133,7 @@ TEST_F(ListingFileTest, TheFileHoldsTheTablesAndRowsAnyReaderSees)
     itemNode(tree().item(1), QStringLiteral("Loose"));
     itemNode(fruit, QStringLiteral("It's"));
     const QString path = pathOf(QStringLiteral("list.MDB"));
-    ListingFile::write(desktop.engine(), path, tree());
+    desktop.listingFiles().write(path, ListingFile::rowsOf(tree()));
 
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"),
@@ -157,10 +157,37 @@ TEST_F(ListingFileTest, CreatingOverAnExistingFileFails)
     const QString path = pathOf(QStringLiteral("taken.MDB"));
     writeBytes(path, "keep me");
     try {
-        ListingFile::write(desktop.engine(), path, tree());
+        desktop.listingFiles().write(path, ListingFile::rowsOf(tree()));
         FAIL() << "wrote over an existing file";
     } catch (const NumberedError &error) {
         EXPECT_EQ(error.number(), 3204);
     }
     EXPECT_EQ(bytesOf(path), QByteArray("keep me"));
+}
+
+// The Jet reader's rows come in the order the file holds them: put in order of number as ORDER BY would, rows of
+// equal number in the order they had.
+TEST(ListingRulesTest, RowsSortByNumberKeepingTheOrderOfEqualNumbers)
+{
+    const std::vector<std::vector<int>> cases = {
+        {3, 1, 3, -7, 1, 2, 1},
+        {1, 2, 2, 5},
+        {32767, -32768, 0, 32767, -32768, 5},
+        {},
+    };
+    for (const std::vector<int> &numbers : cases) {
+        std::vector<ListingRow> rows;
+        for (const int number : numbers)
+            rows.push_back({static_cast<qint16>(number), QString::number(rows.size())});
+        std::vector<ListingRow> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const ListingRow &a, const ListingRow &b) { return a.number < b.number; });
+        ListingRules::sortByNumber(rows);
+        QStringList order, expectedOrder;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            order << QStringLiteral("%1:%2").arg(rows[i].number).arg(rows[i].text);
+            expectedOrder << QStringLiteral("%1:%2").arg(expected[i].number).arg(expected[i].text);
+        }
+        EXPECT_EQ(order, expectedOrder);
+    }
 }

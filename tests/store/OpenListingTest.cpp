@@ -1,4 +1,5 @@
 #include "store/OpenListing.h"
+#include "files/SqliteListingReader.h"
 #include "selected/SelectedList.h"
 #include "store/ListingFile.h"
 #include "store/RemoveListing.h"
@@ -6,10 +7,14 @@
 
 #include "platform/TextLimit.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -17,7 +22,9 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -308,7 +315,7 @@ TEST_F(OpenListingTest, ABadFileGetsAClearMessageAndChangesNothing)
          [](const QString &p) {
              QFile file(p);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             ASSERT_TRUE(file.resize(DbEngine::MaxFileBytes + 1));
+             ASSERT_TRUE(file.resize(SqliteListingReader::MaxFileBytes + 1));
          },
          QStringLiteral("Error Number:  3035 - '%1' is larger than 512 MB, more than any listing holds."), 48},
         {"a hot journal beside it", [this](const QString &p) { copyWhileWriting(p, "DELETE", "-journal"); },
@@ -328,7 +335,7 @@ TEST_F(OpenListingTest, ABadFileGetsAClearMessageAndChangesNothing)
         const QStringList folderBefore = everythingInFolder();
         desktop.answerMessage();
         // Any file ends within the read time, at the most.
-        EXPECT_LT(openUnblocked(path), DbEngine::ReadTime);
+        EXPECT_LT(openUnblocked(path), SqliteListingReader::ReadTime);
         EXPECT_EQ(desktop.prompts().back(), message(QString(c.text).replace(QStringLiteral("%1"), path), c.code));
         expectUntouched();
         EXPECT_EQ(state.dbName, QString());
@@ -342,6 +349,40 @@ TEST_F(OpenListingTest, ABadFileGetsAClearMessageAndChangesNothing)
     EXPECT_EQ(desktop.prompts().back().text,
               QStringLiteral("Error Number:  3051 - The database engine cannot open '%1': it is a device, not a file.")
                   .arg(device));
+}
+
+// Two files that exist and cannot be read by the name the program has for them, each said for what it is.
+TEST_F(OpenListingTest, ASocketOrANameThatIsNotUtf8GetsAClearMessage)
+{
+    const QString socketPath = pathOf(QStringLiteral("socket.MDB"));
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(static_cast<std::size_t>(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), static_cast<std::size_t>(socketName.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+
+    const QByteArray rawName = QFile::encodeName(folder.path()) + "/caf\xe9.MDB";
+    const QString notUtf8 = QFile::decodeName(rawName);
+    runSql(pathOf(QStringLiteral("good.MDB")), tables);
+    ASSERT_EQ(::rename(QFile::encodeName(pathOf(QStringLiteral("good.MDB"))).constData(), rawName.constData()), 0);
+
+    const std::pair<QString, QString> cases[] = {
+        {socketPath, QStringLiteral("Error Number:  3051 - The database engine cannot open '%1': it is a socket, not "
+                                    "a file.")},
+        {notUtf8, QStringLiteral("Error Number:  3051 - The name '%1' holds bytes that are not valid UTF-8, so the "
+                                 "file cannot be opened by that name. Rename the file and try again.")},
+    };
+    for (const auto &[path, text] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        desktop.answerMessage();
+        open(path);
+        EXPECT_EQ(desktop.prompts().back(), message(text.arg(path), 48));
+        expectUntouched();
+    }
+    ::close(listening);
 }
 
 TEST_F(OpenListingTest, AWriteAheadLogListingOpensAndLeavesTheFolderAsItWasAndRemovalLeavesNothing)
@@ -367,7 +408,7 @@ TEST_F(OpenListingTest, ASafetySettingTheEngineRefusesIsAFailure)
     const QString path = pathOf(QStringLiteral("list.MDB"));
     runSql(path, tables);
     runSql(path, "INSERT INTO Category VALUES (-1, 1, 'Groceries');");
-    desktop.engine().refuseSafetySettings(true);
+    FaultySqlite::refuseSafetySettings(true);
     desktop.answerMessage();
     open(path);
     EXPECT_EQ(
@@ -384,22 +425,22 @@ TEST_F(OpenListingTest, AFailureAtAnyEngineCallOrOfMemoryGetsItsMessageAndChange
     runSql(path, "INSERT INTO Category VALUES (-1, 1, 'Groceries'), (-1, 2, 'Fruit');"
                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
                  " INSERT INTO Item SELECT 2, printf('%04000d', i) FROM n;");
-    desktop.engine().failAtCall(0);
-    ASSERT_TRUE(ListingFile::read(desktop.engine(), path));
-    const int calls = desktop.engine().callCount();
+    FaultySqlite::failAtCall(0);
+    ASSERT_TRUE(desktop.listingFiles().read(path));
+    const int calls = FaultySqlite::callCount();
     for (int call = 1; call <= calls; ++call) {
         SCOPED_TRACE(call);
-        desktop.engine().failAtCall(call);
+        FaultySqlite::failAtCall(call);
         desktop.answerMessage();
         open(path);
         EXPECT_EQ(desktop.prompts().back(),
                   message(QStringLiteral("Error Number:  3043 - Disk or network error."), 48));
         expectUntouched();
     }
-    desktop.engine().failAtCall(0);
+    FaultySqlite::failAtCall(0);
 
-    // Less engine memory than the file takes.
-    const sqlite3_int64 unlimited = sqlite3_hard_heap_limit64(256 << 10);
+    // Less engine memory than reading the file takes.
+    const sqlite3_int64 unlimited = sqlite3_hard_heap_limit64(16 << 10);
     desktop.answerMessage();
     open(path);
     sqlite3_hard_heap_limit64(unlimited);
@@ -409,16 +450,9 @@ TEST_F(OpenListingTest, AFailureAtAnyEngineCallOrOfMemoryGetsItsMessageAndChange
 
 TEST_F(OpenListingTest, MemoryThatRunsOutAnywhereInOpenIsAMessageNotAnEnd)
 {
-    const QString path = pathOf(QStringLiteral("big.MDB"));
-    runSql(path, tables);
-    runSql(path, "INSERT INTO Category VALUES (-1, 1, 'Groceries'), (-1, 2, 'Fruit');"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 7500)"
-                 " INSERT INTO Item SELECT 2, printf('%04000d', i) FROM n;");
-    int answer[2];
-    ASSERT_EQ(::pipe(answer), 0);
-    const pid_t opener = ::fork();
-    ASSERT_GE(opener, 0);
-    if (opener == 0) {
+    // The open runs in a test program started afresh, where no memory that earlier tests freed is there to take.
+    const QByteArray limitedOpen = qgetenv("SORVIX_LIMITED_OPEN");
+    if (!limitedOpen.isEmpty()) {
         // Room for what is already mapped and for the file's 30 MB, not for its texts read out.
         rlimit limit{};
         ::getrlimit(RLIMIT_AS, &limit);
@@ -428,21 +462,27 @@ TEST_F(OpenListingTest, MemoryThatRunsOutAnywhereInOpenIsAMessageNotAnEnd)
         limit.rlim_cur = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE)) + (48 << 20);
         ::setrlimit(RLIMIT_AS, &limit);
         desktop.answerMessage();
-        open(path);
-        const QByteArray shown = desktop.prompts().back().text.toUtf8();
-        (void)!::write(answer[1], shown.constData(), static_cast<size_t>(shown.size()));
-        ::_exit(0);
+        open(QString::fromLocal8Bit(limitedOpen));
+        std::fprintf(stderr, "shown: %s\n", qPrintable(desktop.prompts().back().text));
+        return;
     }
-    ::close(answer[1]);
-    QByteArray shown;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;)
-        shown.append(buffer, got);
-    ::close(answer[0]);
-    int end = 0;
-    ASSERT_EQ(::waitpid(opener, &end, 0), opener);
-    EXPECT_TRUE(WIFEXITED(end) && WEXITSTATUS(end) == 0) << "the open ended the program";
-    EXPECT_EQ(QString::fromUtf8(shown), QStringLiteral("Error Number:  7 - Out of memory."));
+    const QString path = pathOf(QStringLiteral("big.MDB"));
+    runSql(path, tables);
+    runSql(path, "INSERT INTO Category VALUES (-1, 1, 'Groceries'), (-1, 2, 'Fruit');"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 7500)"
+                 " INSERT INTO Item SELECT 2, printf('%04000d', i) FROM n;");
+    QProcess opener;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SORVIX_LIMITED_OPEN"), path);
+    opener.setProcessEnvironment(environment);
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    opener.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=%1.%2")
+                      .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
+    ASSERT_TRUE(opener.waitForFinished(60000));
+    EXPECT_EQ(opener.exitStatus(), QProcess::NormalExit) << "the open ended the program";
+    EXPECT_EQ(opener.exitCode(), 0);
+    EXPECT_TRUE(opener.readAllStandardError().contains("shown: Error Number:  7 - Out of memory.\n"));
 }
 
 TEST_F(OpenListingTest, AnUnreadableFileGetsAClearMessage)
@@ -450,7 +490,7 @@ TEST_F(OpenListingTest, AnUnreadableFileGetsAClearMessage)
     // Root reads any file, so the engine is made to meet the refusal that an ordinary user meets.
     const QString path = pathOf(QStringLiteral("secret.MDB"));
     runSql(path, tables);
-    desktop.engine().failAtCall(1, SQLITE_CANTOPEN);
+    FaultySqlite::failAtCall(1, SQLITE_CANTOPEN);
     desktop.answerMessage();
     open(path);
     EXPECT_EQ(desktop.prompts().back(),

@@ -25,7 +25,7 @@ protected:
         NodeCollection written;
         Listing::addTopLevelNode(written).setText(title);
         const QString path = folder.filePath(name);
-        ListingFile::write(desktop.engine(), path, written);
+        desktop.listingFiles().write(path, ListingFile::rowsOf(written));
         return path;
     }
 

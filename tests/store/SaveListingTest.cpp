@@ -52,7 +52,7 @@ protected:
     {
         NodeCollection old;
         Listing::addTopLevelNode(old).setText(QStringLiteral("Old listing"));
-        ListingFile::write(desktop.engine(), path, old);
+        desktop.listingFiles().write(path, ListingFile::rowsOf(old));
         return bytesOf(path);
     }
 };
@@ -68,7 +68,7 @@ TEST_F(SaveListingTest, SaveWritesANewFileAddingTheExtensionAndMarksTheTreeSaved
     EXPECT_EQ(desktop.prompts(), (Prompts{{Kind::SaveFile, QStringLiteral("Sorvix:  Save Listing"), 0, {}}}));
     EXPECT_EQ(state.dbName, pathOf(QStringLiteral("groceries.MDB")));
     EXPECT_TRUE(state.bSaved);
-    const auto contents = ListingFile::read(desktop.engine(), state.dbName);
+    const auto contents = desktop.listingFiles().read(state.dbName);
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->categories.size(), 1u);
     EXPECT_EQ(contents->items.size(), 1u);
@@ -81,7 +81,7 @@ TEST_F(SaveListingTest, SaveReplacesAnExistingListingWithoutAsking)
     existingListing(path);
     desktop.chooseFile(path);
     saveListing(state);
-    EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
+    EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
     EXPECT_EQ(desktop.prompts().size(), 1u);
     EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
 }
@@ -124,7 +124,7 @@ TEST_F(SaveListingTest, SaveAsAsksBeforeReplacingAndNoKeepsTheFileAndTheCurrentL
     EXPECT_EQ(state.dbName, path);
     EXPECT_TRUE(enabled(Command::Save));
     EXPECT_NE(bytesOf(path), old);
-    EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
+    EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
 }
 
 TEST_F(SaveListingTest, CancelChangesNothing)
@@ -144,15 +144,15 @@ TEST_F(SaveListingTest, AFailureAtAnyStepOfTheWriteKeepsTheOldListingAndSaysSo)
 {
     const QString path = pathOf(QStringLiteral("list.MDB"));
     const QByteArray old = existingListing(path);
-    desktop.engine().failAtCall(0);
-    ListingFile::write(desktop.engine(), pathOf(QStringLiteral("count.MDB")), tree());
-    const int calls = desktop.engine().callCount();
+    FaultySqlite::failAtCall(0);
+    desktop.listingFiles().write(pathOf(QStringLiteral("count.MDB")), ListingFile::rowsOf(tree()));
+    const int calls = FaultySqlite::callCount();
     QFile::remove(pathOf(QStringLiteral("count.MDB")));
     ASSERT_GT(calls, 10);
 
     for (int call = 1; call <= calls; ++call) {
         SCOPED_TRACE(call);
-        desktop.engine().failAtCall(call);
+        FaultySqlite::failAtCall(call);
         desktop.chooseFile(path);
         desktop.answerMessage();
         saveListing(state);
@@ -162,7 +162,7 @@ TEST_F(SaveListingTest, AFailureAtAnyStepOfTheWriteKeepsTheOldListingAndSaysSo)
         EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
         EXPECT_FALSE(state.bSaved);
     }
-    desktop.engine().failAtCall(0);
+    FaultySqlite::failAtCall(0);
     desktop.chooseFile(path);
     saveListing(state);
     EXPECT_TRUE(state.bSaved);
@@ -196,7 +196,7 @@ TEST_F(SaveListingTest, ANameThatLooksLikeAFormatSavesAndOpensAsTyped)
         saveListing(state);
         EXPECT_TRUE(state.bSaved);
         EXPECT_EQ(state.dbName, path);
-        EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
+        EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
     }
     EXPECT_EQ(filesInFolder(), (QStringList{"%2%1%L1.MDB", "a%1b%2.MDB"}));
 }
@@ -259,13 +259,13 @@ TEST_F(SaveListingTest, ASaveKilledPartWayLosesNothingAndTheNextSaveLeavesOneFil
     saveListing(state);
     EXPECT_TRUE(state.bSaved);
     EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
-    EXPECT_EQ(ListingFile::read(desktop.engine(), path)->categories.at(0).text, QStringLiteral("Fruit"));
+    EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
 }
 
 TEST_F(SaveListingTest, AFolderThatCannotBeSyncedIsReportedAsAFailedSave)
 {
     const QString path = pathOf(QStringLiteral("list.MDB"));
-    dynamic_cast<LocalFiles &>(desktop.files()).failFolderSyncs(true);
+    desktop.failFolderSyncs(true);
     desktop.chooseFile(path);
     desktop.answerMessage();
     saveListing(state);
@@ -313,7 +313,7 @@ TEST_F(SaveListingTest, AFolderWithoutPermissionGivesAnErrorAndChangesNothing)
     // Root writes into any folder, so the engine is made to meet the refusal that an ordinary user meets.
     const QString target = pathOf(QStringLiteral("list.MDB"));
     state.dbName = pathOf(QStringLiteral("current.MDB"));
-    desktop.engine().failAtCall(1, SQLITE_CANTOPEN);
+    FaultySqlite::failAtCall(1, SQLITE_CANTOPEN);
     desktop.chooseFile(target);
     desktop.answerMessage();
     saveListing(state);
@@ -359,9 +359,87 @@ TEST_F(SaveListingTest, SavingOntoALinkReplacesWhereItLeadsAndKeepsTheLink)
 
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
-    EXPECT_EQ(ListingFile::read(desktop.engine(), target)->categories.at(0).text, QStringLiteral("Fruit"));
+    EXPECT_EQ(desktop.listingFiles().read(target)->categories.at(0).text, QStringLiteral("Fruit"));
     EXPECT_EQ(filesInFolder(), QStringList{"link.MDB"});
     EXPECT_EQ(QDir(pathOf(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"target.MDB"});
     EXPECT_EQ(state.dbName, link);
     EXPECT_TRUE(state.bSaved);
+}
+
+TEST_F(SaveListingTest, SavingThroughALinkedFolderWritesIntoTheFolderItLeadsTo)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("real")));
+    const QString linked = pathOf(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(pathOf(QStringLiteral("real")), linked));
+    const QString path = linked + QStringLiteral("/list.MDB");
+
+    desktop.chooseFile(path);
+    saveListing(state);
+
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_EQ(state.dbName, path);
+    EXPECT_EQ(QDir(pathOf(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"list.MDB"});
+    EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
+}
+
+TEST_F(SaveListingTest, ALeftoverThatCannotBeRemovedStaysAndTheSaveSucceedsWithoutAWord)
+{
+    const QString leftover = pathOf(QStringLiteral(".list.MDB.sorvix-0123456789abcdef.tmp"));
+    ASSERT_TRUE(QDir().mkdir(leftover));
+    desktop.chooseFile(pathOf(QStringLiteral("list.MDB")));
+    saveListing(state);
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_EQ(desktop.prompts().size(), 1u);
+    EXPECT_EQ(everythingInFolder(), (QStringList{".list.MDB.sorvix-0123456789abcdef.tmp", "list.MDB"}));
+}
+
+TEST_F(SaveListingTest, ASaveElsewhereThatCleansUpMeanwhileLeavesTheNewFileAlone)
+{
+    desktop.cleanUpBeforeReplace(true);
+    desktop.chooseFile(pathOf(QStringLiteral("list.MDB")));
+    saveListing(state);
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_EQ(desktop.prompts().size(), 1u);
+    EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
+}
+
+TEST_F(SaveListingTest, AFolderThatCannotBeWrittenToIsNamedAsTheCause)
+{
+    // Root writes into any folder: the save runs as a user who may write the file but not the folder.
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    const QByteArray old = existingListing(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther));
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                         QFileDevice::ExeOther));
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        if (::getuid() == 0 && ::setuid(65534) != 0)
+            ::_exit(1);
+        desktop.chooseFile(path);
+        desktop.answerMessage();
+        saveListing(state);
+        const QByteArray shown = desktop.prompts().back().text.toUtf8();
+        (void)!::write(answer[1], shown.constData(), static_cast<size_t>(shown.size()));
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    QByteArray shown;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, got);
+    ::close(answer[0]);
+    int end = 0;
+    ASSERT_EQ(::waitpid(saver, &end, 0), saver);
+    EXPECT_TRUE(WIFEXITED(end) && WEXITSTATUS(end) == 0);
+    EXPECT_EQ(QString::fromUtf8(shown),
+              QStringLiteral("Error Number:  3051 - The folder '%1' cannot be written to. You may need permission to "
+                             "write in it.")
+                  .arg(folder.path()));
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
 }

@@ -4,7 +4,12 @@
 
 #include <utility>
 
-ScriptedDesktop::ScriptedDesktop() = default;
+#include <cerrno>
+
+ScriptedDesktop::ScriptedDesktop()
+{
+    FaultySqlite::reset();
+}
 
 ScriptedDesktop::~ScriptedDesktop()
 {
@@ -117,4 +122,20 @@ bool ScriptedDesktop::ScriptedHelpViewer::showContents(const QString &helpFile)
 {
     desktop.helpFilesShown_.push_back(helpFile);
     return desktop.helpResult_;
+}
+
+bool ScriptedDesktop::FailingFiles::syncToDisk(const QString &path, bool folder)
+{
+    if (folder && failFolderSyncs) {
+        errno = EIO;
+        return false;
+    }
+    return LocalFiles::syncToDisk(path, folder);
+}
+
+void ScriptedDesktop::FailingFiles::replace(const QString &from, const QString &to)
+{
+    if (cleanUpBeforeReplace)
+        removeUnlessHeld(from);
+    LocalFiles::replace(from, to);
 }

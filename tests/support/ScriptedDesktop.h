@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "platform/Desktop.h"
+#include "support/FaultySqlite.h"
 
 #include <QString>
 
@@ -64,6 +65,11 @@ public:
     void answerPrinterSetup();
     void setHelpResult(bool result) { helpResult_ = result; }
     void setPrinterReady(bool ready) { printer_.ready = ready; }
+    // From now on, syncing a folder to disk fails as a failing disk would.
+    void failFolderSyncs(bool fail) { files_.failFolderSyncs = fail; }
+    // From now on, just before a file is put in place of another, a save running elsewhere cleans up what it
+    // takes for left behind.
+    void cleanUpBeforeReplace(bool cleanUp) { files_.cleanUpBeforeReplace = cleanUp; }
     // Prints on a real printer instead of recording the lines.
     void usePrinter(Printer *printer) { realPrinter_ = printer; }
 
@@ -86,7 +92,7 @@ public:
     HelpViewer &helpViewer() override { return helpViewer_; }
     MousePointer &mousePointer() override { return mousePointer_; }
     Files &files() override { return files_; }
-    DbEngine &engine() override { return engine_; }
+    ListingFiles &listingFiles() override { return listingFiles_; }
 
 private:
     struct ScriptedMessageBox : MessageBox
@@ -186,6 +192,14 @@ private:
     Printer *realPrinter_ = nullptr;
     ScriptedHelpViewer helpViewer_{*this};
     RecordingPointer mousePointer_{*this};
-    LocalFiles files_;
-    DbEngine engine_;
+    struct FailingFiles : LocalFiles
+    {
+        bool failFolderSyncs = false;
+        bool cleanUpBeforeReplace = false;
+        bool syncToDisk(const QString &path, bool folder) override;
+        void replace(const QString &from, const QString &to) override;
+    };
+    FailingFiles files_;
+    // On SQLite calls that a test can make fail (FaultySqlite).
+    ListingFiles listingFiles_{FaultySqlite::api()};
 };

@@ -180,11 +180,11 @@ TEST_F(MainWindowViewsTest, StarExpandsEveryCategoryAndTheListingStillEditsAndSa
     desktop.chooseFile(path);
     child<QAction>("mnuSaveAs")->trigger();
     EXPECT_TRUE(state.bSaved);
-    const std::optional<ListingFile::Contents> saved = ListingFile::read(desktop.engine(), path);
+    const std::optional<ListingRows> saved = desktop.listingFiles().read(path);
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->categories.size(), 4u);
     ASSERT_EQ(saved->items.size(), 7u);
-    EXPECT_TRUE(std::any_of(saved->items.begin(), saved->items.end(), [&](const ListingFile::Row &row) {
+    EXPECT_TRUE(std::any_of(saved->items.begin(), saved->items.end(), [&](const ListingRow &row) {
         return row.text == QStringLiteral("Pears") && row.number == categories[1]->index();
     }));
 }
@@ -270,7 +270,7 @@ TEST_F(MainWindowViewsTest, TheTreesColumnFitsTheWidestShownLabelThroughOpenExpa
         Listing::newItemNode(written, written.item(category), text);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("long.MDB"));
-    ListingFile::write(desktop.engine(), path, written);
+    desktop.listingFiles().write(path, ListingFile::rowsOf(written));
 
     // Every shown row's label fits the column, and the column is no wider than the widest of them.
     auto checkColumn = [this](const char *after) {

@@ -255,7 +255,7 @@ TEST(WindowCommandsTest, AnOpenEditIsCommittedBeforeExitSaveAndPrint)
         p.typeInPlace(p.state.tvListing.item(1), QStringLiteral("Groceries"));
         p.desktop.chooseFile(path);
         p.action("mnuSave")->trigger();
-        const auto contents = ListingFile::read(p.desktop.engine(), path);
+        const auto contents = p.desktop.listingFiles().read(path);
         ASSERT_TRUE(contents);
         EXPECT_EQ(contents->title, QStringLiteral("Groceries"));
         EXPECT_TRUE(p.state.bSaved);
@@ -353,7 +353,7 @@ TEST(WindowCommandsTest, OpenRecentListsTheListingsNewestFirstOpensOneAndClearRe
         NodeCollection written;
         Listing::addTopLevelNode(written).setText(title);
         const QString path = folder.filePath(QString::fromLatin1(name));
-        ListingFile::write(p.desktop.engine(), path, written);
+        p.desktop.listingFiles().write(path, ListingFile::rowsOf(written));
         return path;
     };
     const QString alpha = listing("alpha & co.MDB", QStringLiteral("Alpha"));

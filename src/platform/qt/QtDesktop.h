@@ -29,7 +29,7 @@ public:
     HelpViewer &helpViewer() override { return helpViewer_; }
     MousePointer &mousePointer() override { return mousePointer_; }
     Files &files() override { return files_; }
-    DbEngine &engine() override { return engine_; }
+    ListingFiles &listingFiles() override { return listingFiles_; }
 
 private:
     PrintDevice &printDevice()
@@ -47,5 +47,5 @@ private:
     QtHelpViewer helpViewer_{window_};
     QtMousePointer mousePointer_;
     LocalFiles files_;
-    DbEngine engine_;
+    ListingFiles listingFiles_;
 };

@@ -1,0 +1,434 @@
+#include "files/SqliteListingReader.h"
+
+#include "files/ListingErrors.h"
+#include "files/SqliteApi.h"
+#include "platform/FileHandle.h"
+#include "platform/NodeCollection.h"
+#include "platform/TextLimit.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ListingRules;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// What a path that is not a regular file is, for the message that says so.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+NumberedError notAFile(const QString &path, mode_t mode)
+{
+    return NumberedError(
+        ErrorNumber::CannotOpen,
+        QStringLiteral("The database engine cannot open '%1': it is %2, not a file.").arg(path, kindOf(mode)));
+}
+
+// Opens a file for reading without ever blocking on it: a named pipe or a device gives its error at once.
+FileHandle openRegularFile(const QString &path, struct stat &status)
+{
+    const QByteArray name = QFile::encodeName(path);
+    FileHandle file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen()) {
+        const int error = errno;
+        // A socket cannot be opened at all: it is told apart by what it is.
+        if (error == ENXIO && ::stat(name.constData(), &status) == 0)
+            throw notAFile(path, status.st_mode);
+        throw ListingErrors::fileSystemError(path, error);
+    }
+    if (::fstat(file.get(), &status) != 0)
+        throw ListingErrors::fileSystemError(path, errno);
+    if (!S_ISREG(status.st_mode))
+        throw notAFile(path, status.st_mode);
+    return file;
+}
+
+// Reads up to size bytes; fewer when the file has shrunk since it was measured.
+qint64 readFully(int fd, char *into, qint64 size, const QString &path)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, into + done, static_cast<size_t>(std::min<qint64>(size - done, 1 << 20)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw ListingErrors::diskError(path, errno);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+// A change another program left beside the database (a hot rollback journal or a write-ahead log with
+// frames) means the file alone is not the database: it is refused rather than read half-done.
+void refuseUnfinishedChanges(const QString &path)
+{
+    const auto leftBeside = [&](const QString &suffix, const QByteArray &start) {
+        struct stat status = {};
+        FileHandle file(::open(QFile::encodeName(path + suffix).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
+            return false;
+        if (start.isEmpty())
+            return true;
+        QByteArray head(start.size(), '\0');
+        return readFully(file.get(), head.data(), head.size(), path) == head.size() && head == start;
+    };
+    static const QByteArray journalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    if (leftBeside(QStringLiteral("-journal"), journalMagic))
+        throw NumberedError(ErrorNumber::Locked,
+                            QStringLiteral("The database '%1' was left half-written: its '-journal' file holds a "
+                                           "change that the program writing it did not finish.")
+                                .arg(path));
+    if (leftBeside(QStringLiteral("-wal"), {}))
+        throw NumberedError(ErrorNumber::Locked,
+                            QStringLiteral("The database '%1' is open in another program or was not "
+                                           "closed properly: its '-wal' file holds changes.")
+                                .arg(path));
+}
+
+// Limits on what one statement, value or table definition of a foreign file may make the engine do.
+struct Limit
+{
+    int id;
+    int value;
+};
+constexpr Limit readLimits[] = {
+    // The longest text in UTF-8, with room for the rest of its row.
+    {SQLITE_LIMIT_LENGTH, 3 * MaxTextLength + 1024},
+    {SQLITE_LIMIT_SQL_LENGTH, 100000},
+    // A listing's tables have three and two; the room is for a column another tool adds.
+    {SQLITE_LIMIT_COLUMN, 16},
+    {SQLITE_LIMIT_EXPR_DEPTH, 100},
+    {SQLITE_LIMIT_COMPOUND_SELECT, 4},
+    {SQLITE_LIMIT_VDBE_OP, 100000},
+    {SQLITE_LIMIT_FUNCTION_ARG, 8},
+    {SQLITE_LIMIT_ATTACHED, 0},
+    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100},
+    {SQLITE_LIMIT_VARIABLE_NUMBER, 16},
+    {SQLITE_LIMIT_TRIGGER_DEPTH, 1},
+    {SQLITE_LIMIT_WORKER_THREADS, 0},
+};
+
+struct Setting
+{
+    int op;
+    int value;
+    const char *name;
+};
+// A listing may come from anyone: no schema tricks, no extensions, no triggers or views.
+constexpr Setting safetySettings[] = {
+    {SQLITE_DBCONFIG_DEFENSIVE, 1, "defensive"},
+    {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, "trusted schema"},
+    {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, "load extension"},
+    {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, "triggers"},
+    {SQLITE_DBCONFIG_ENABLE_VIEW, 0, "views"},
+};
+
+// Sets every limit and safety setting and reads each back: one the engine does not take is a failure,
+// never a protection silently missing.
+void guard(const SqliteApi &api, sqlite3 *db)
+{
+    for (const Limit &limit : readLimits) {
+        api.limit(db, limit.id, limit.value);
+        if (api.limit(db, limit.id, -1) != limit.value)
+            throw NumberedError(ErrorNumber::EngineError,
+                                QStringLiteral("The database engine refused the limit %1.").arg(limit.id));
+    }
+    for (const Setting &setting : safetySettings) {
+        int now = -1;
+        if (api.db_config(db, setting.op, setting.value, &now) != SQLITE_OK || now != setting.value)
+            throw NumberedError(ErrorNumber::EngineError,
+                                QStringLiteral("The database engine refused the safety setting '%1'.")
+                                    .arg(QLatin1String(setting.name)));
+    }
+}
+
+// What one read may still take: text out (in UTF-16 units), time, and the engine's memory, which ordering
+// the rows takes before the first one comes out.
+struct Budget
+{
+    const SqliteApi *api;
+    qint64 textUnits;
+    Clock::time_point deadline;
+    sqlite3_int64 engineMemory;
+    bool memorySpent = false;
+    int rowsSinceClock = 0;
+};
+
+int spent(void *from)
+{
+    auto *budget = static_cast<Budget *>(from);
+    if (Clock::now() > budget->deadline)
+        return 1;
+    budget->memorySpent = budget->api->memory_used() > budget->engineMemory;
+    return budget->memorySpent ? 1 : 0;
+}
+
+// The file's bytes, in pages of their own that go back to the system as soon as the read is over.
+class FileCopy
+{
+public:
+    FileCopy() = default;
+    FileCopy(const FileCopy &) = delete;
+    FileCopy &operator=(const FileCopy &) = delete;
+    ~FileCopy()
+    {
+        if (bytes_)
+            ::munmap(bytes_, mapped_);
+    }
+    // Reads the file at path, which is open as fd and holds size bytes, or fewer if it has shrunk since.
+    void read(int fd, qint64 size, const QString &path);
+    unsigned char *bytes() const { return bytes_; }
+    qint64 size() const { return size_; }
+
+private:
+    unsigned char *bytes_ = nullptr;
+    std::size_t mapped_ = 0;
+    qint64 size_ = 0;
+};
+
+void FileCopy::read(int fd, qint64 size, const QString &path)
+{
+    mapped_ = static_cast<std::size_t>(std::max<qint64>(size, 1));
+    void *pages = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw ListingErrors::outOfMemory();
+    bytes_ = static_cast<unsigned char *>(pages);
+    size_ = readFully(fd, reinterpret_cast<char *>(bytes_), size, path);
+}
+
+class ListingDatabase
+{
+public:
+    ListingDatabase(const SqliteApi &api, const QString &path);
+    // Whether the database has a table (not a view, a virtual table or anything else) of that name.
+    bool hasTable(const QString &name);
+    // Whether every column of the table is stored in its rows: none generated, none hidden.
+    bool hasOnlyStoredColumns(const QString &table);
+    std::optional<ListingRows> readRows();
+    void close() { check(db_.close()); }
+
+private:
+    void copyFile();
+    void check(int rc);
+    Sqlite::Statement prepare(const char *sql);
+    int step(const Sqlite::Statement &statement);
+    // The count a query gives, with name bound as its parameter if there is one.
+    qint64 countOf(const char *sql, const QString &name = {});
+    qint16 number(sqlite3_stmt *row, int column, const QString &field) const;
+    QString text(sqlite3_stmt *row, int column);
+
+    const SqliteApi &api_;
+    QString path_;
+    Budget budget_;
+    // Declared before the connection, so that the engine is done with the copy when it goes.
+    FileCopy copy_;
+    Sqlite::Connection db_;
+};
+
+ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path)
+    : api_(api)
+    , path_(path)
+    , budget_{&api, 0, Clock::now() + SqliteListingReader::ReadTime, 0}
+    , db_(api, nullptr)
+{
+    copyFile();
+    // Each unit of text a file gives takes at least one byte of it; more means the rows are made up. Ordering
+    // rows holds them all at once, no more than the file's worth, and something over for the engine's own work.
+    budget_.textUnits = copy_.size();
+    budget_.engineMemory = api.memory_used() + copy_.size() + (sqlite3_int64(16) << 20);
+
+    sqlite3 *raw = nullptr;
+    const int rc = api.open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    db_ = Sqlite::Connection(api, raw);
+    check(rc);
+    guard(api, raw);
+    api.progress_handler(raw, 1000, spent, &budget_);
+    check(api.deserialize(raw, "main", copy_.bytes(), copy_.size(), copy_.size(), SQLITE_DESERIALIZE_READONLY));
+    // The pages are read where they lie in the copy, not copied once more into a page cache, and rows are
+    // ordered in memory, never in a file of the engine's.
+    const QByteArray settings =
+        "PRAGMA mmap_size=" + QByteArray::number(SqliteListingReader::MaxFileBytes) + "; PRAGMA temp_store=MEMORY";
+    check(api.exec(raw, settings.constData(), nullptr, nullptr, nullptr));
+}
+
+void ListingDatabase::copyFile()
+{
+    struct stat status = {};
+    const FileHandle file = openRegularFile(path_, status);
+    if (status.st_size > SqliteListingReader::MaxFileBytes)
+        throw NumberedError(ErrorNumber::ResourceExceeded,
+                            QStringLiteral("'%1' is larger than %2 MB, more than any listing holds.")
+                                .arg(path_, QString::number(SqliteListingReader::MaxFileBytes >> 20)));
+    refuseUnfinishedChanges(path_);
+    copy_.read(file.get(), status.st_size, path_);
+    // The file is read as it is on disk; its log, if any, stays unused (a log with changes is refused above).
+    constexpr int writeVersion = 18, readVersion = 19, walVersion = 2, rollbackVersion = 1;
+    unsigned char *bytes = copy_.bytes();
+    if (copy_.size() > readVersion && bytes[writeVersion] == walVersion && bytes[readVersion] == walVersion)
+        bytes[writeVersion] = bytes[readVersion] = rollbackVersion;
+}
+
+void ListingDatabase::check(int rc)
+{
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return;
+    if ((rc & 0xff) != SQLITE_INTERRUPT)
+        throw Sqlite::error(api_, db_.get(), rc, path_);
+    if (budget_.memorySpent)
+        throw ListingErrors::moreTextThanTheFile(path_);
+    throw NumberedError(
+        ErrorNumber::ResourceExceeded,
+        QStringLiteral("Reading '%1' takes longer than %2 seconds; it is not a file this program can read.")
+            .arg(path_, QString::number(std::chrono::duration<double>(SqliteListingReader::ReadTime).count())));
+}
+
+Sqlite::Statement ListingDatabase::prepare(const char *sql)
+{
+    sqlite3_stmt *raw = nullptr;
+    const int rc = api_.prepare_v2(db_.get(), sql, -1, &raw, nullptr);
+    Sqlite::Statement statement(api_, raw);
+    check(rc);
+    return statement;
+}
+
+int ListingDatabase::step(const Sqlite::Statement &statement)
+{
+    const int rc = api_.step(statement.get());
+    check(rc);
+    // The engine's own progress check does not see the time spent on the rows here.
+    if (rc == SQLITE_ROW && ++budget_.rowsSinceClock % 1000 == 0 && Clock::now() > budget_.deadline)
+        check(SQLITE_INTERRUPT);
+    return rc;
+}
+
+bool ListingDatabase::hasTable(const QString &name)
+{
+    return countOf("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE AND "
+                   "sql NOT LIKE 'CREATE VIRTUAL%'",
+                   name) > 0;
+}
+
+bool ListingDatabase::hasOnlyStoredColumns(const QString &table)
+{
+    return countOf("SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden <> 0", table) == 0;
+}
+
+qint64 ListingDatabase::countOf(const char *sql, const QString &name)
+{
+    Sqlite::Statement query = prepare(sql);
+    const QByteArray utf8 = name.toUtf8();
+    if (!name.isEmpty())
+        check(api_.bind_text64(query.get(), 1, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                               SQLITE_STATIC, SQLITE_UTF8));
+    return step(query) == SQLITE_ROW ? api_.column_int64(query.get(), 0) : 0;
+}
+
+qint16 ListingDatabase::number(sqlite3_stmt *row, int column, const QString &field) const
+{
+    if (api_.column_type(row, column) != SQLITE_INTEGER)
+        throw ListingErrors::typeMismatch(field);
+    return nodeNumber(api_.column_int64(row, column));
+}
+
+// Desc as the tree shows it: empty for a missing value, numbers as their decimal text.
+QString ListingDatabase::text(sqlite3_stmt *row, int column)
+{
+    switch (api_.column_type(row, column)) {
+    case SQLITE_INTEGER:
+        return QString::number(api_.column_int64(row, column));
+    case SQLITE_FLOAT:
+        return textOfNumber(api_.column_double(row, column));
+    case SQLITE_TEXT:
+        break;
+    case SQLITE_NULL:
+        return {};
+    default:
+        throw ListingErrors::typeMismatch(descField);
+    }
+    const auto *utf8 = reinterpret_cast<const char *>(api_.column_text(row, column));
+    const int bytes = api_.column_bytes(row, column);
+    // A text is refused on its length in bytes when that alone shows it too long, before it is built.
+    if (bytes > 3 * MaxTextLength)
+        throw ListingErrors::textTooLong();
+    QString text = QString::fromUtf8(utf8, bytes);
+    budget_.textUnits -= text.size();
+    if (budget_.textUnits < 0)
+        throw ListingErrors::moreTextThanTheFile(path_);
+    checkedText(text);
+    return text;
+}
+
+std::optional<ListingRows> ListingDatabase::readRows()
+{
+    const auto maxRows = static_cast<qint64>(NodeCollection::MaxCount);
+    // Counted first, so that no more rows than a tree holds are ever read or ordered.
+    const qint64 categoryCount = countOf("SELECT count(*) FROM Category");
+    const qint64 itemCount = countOf("SELECT count(*) FROM Item");
+    if (std::max(categoryCount, itemCount) > maxRows)
+        throw ListingErrors::tooManyRows(static_cast<std::size_t>(maxRows));
+
+    Sqlite::Statement categories = prepare("SELECT SX_Valid_Table, Key, Desc FROM Category ORDER BY Key");
+    if (step(categories) != SQLITE_ROW)
+        throw ListingErrors::noCurrentRecord();
+    // True is any non-zero number; empty, text and anything else is False.
+    const int marker = api_.column_type(categories.get(), 0);
+    if ((marker != SQLITE_INTEGER && marker != SQLITE_FLOAT) || api_.column_double(categories.get(), 0) == 0)
+        return std::nullopt;
+    ListingRows rows;
+    rows.titleKey = number(categories.get(), 1, keyField);
+    rows.title = text(categories.get(), 2);
+    rows.categories.reserve(static_cast<std::size_t>(categoryCount));
+    while (step(categories) == SQLITE_ROW)
+        rows.categories.push_back({number(categories.get(), 1, keyField), text(categories.get(), 2)});
+
+    // Items in the order the file holds them: ordered by the engine, they would take longer than all the rest
+    // of an open of a large listing, for an order that the tree gives them anyway.
+    Sqlite::Statement items = prepare("SELECT Cat, Desc FROM Item");
+    rows.items.reserve(static_cast<std::size_t>(itemCount));
+    while (step(items) == SQLITE_ROW)
+        rows.items.push_back({number(items.get(), 0, catField), text(items.get(), 1)});
+    return rows;
+}
+} // namespace
+
+namespace SqliteListingReader {
+std::optional<ListingRows> read(const SqliteApi &api, const QString &path)
+{
+    ListingDatabase db(api, path);
+    // Only real tables make a listing; a view or anything else of that name is a foreign file, and so is a table
+    // with a column its rows do not store: such a column is worked out on reading, as slowly and as large as its
+    // maker wishes.
+    for (const QString &table : {categoryTable, itemTable}) {
+        if (!db.hasTable(table))
+            throw ListingErrors::tableNotFound(table);
+    }
+    for (const QString &table : {categoryTable, itemTable}) {
+        if (!db.hasOnlyStoredColumns(table))
+            return std::nullopt;
+    }
+    std::optional<ListingRows> rows = db.readRows();
+    db.close();
+    return rows;
+}
+} // namespace SqliteListingReader
