@@ -1,8 +1,8 @@
 #include "BenchWindow.h"
 
-#include "platform/qt/ListBoxView.h"
-#include "platform/qt/ListingTreeView.h"
-#include "platform/qt/QtPrinter.h"
+#include "desktop/qt/ListBoxView.h"
+#include "desktop/qt/ListingTreeView.h"
+#include "desktop/qt/QtPrinter.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

@@ -3,7 +3,7 @@
 // The real main window, shown (offscreen), on a desktop that answers for the person: the file
 // dialog picks a given file, the input box types a given text, and the printer prints into a PDF.
 #include "app/MainState.h"
-#include "platform/qt/QtDesktop.h"
+#include "desktop/qt/QtDesktop.h"
 #include "ui/MainWindow.h"
 
 #include <QPrinter>

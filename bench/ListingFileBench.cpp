@@ -2,8 +2,8 @@
 // nodes) from the shown window, each against the same work done with plain SQLite calls in the
 // same run, and the window's peak memory after opening and expanding it against the idle window's.
 #include "listing/ListingTree.h"
-#include "platform/Files.h"
-#include "platform/TextLimit.h"
+#include "files/Files.h"
+#include "model/TextLimit.h"
 #include "store/ListingFile.h"
 
 #include <QCoreApplication>

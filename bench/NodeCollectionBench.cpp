@@ -5,9 +5,9 @@
 // drawing the longest texts against short ones.
 #include "listing/Find.h"
 #include "listing/ListingTree.h"
-#include "platform/TextLimit.h"
-#include "platform/qt/ListingTreeView.h"
-#include "platform/qt/NodeImages.h"
+#include "model/TextLimit.h"
+#include "desktop/qt/ListingTreeView.h"
+#include "desktop/qt/NodeImages.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

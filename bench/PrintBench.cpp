@@ -2,7 +2,7 @@
 // with plain QPainter calls, and putting 32,767 entries in print order against a plain std::sort of their keys.
 #include "app/ProductNotice.h"
 #include "listing/ListingTree.h"
-#include "platform/SortedListBox.h"
+#include "model/SortedListBox.h"
 #include "print/PrintOrder.h"
 
 #include <QCollator>

@@ -2,10 +2,10 @@
 
 #include "app/CommandAvailability.h"
 #include "app/ListingHistory.h"
-#include "platform/Desktop.h"
-#include "platform/ListBox.h"
-#include "platform/NodeCollection.h"
-#include "platform/SortedListBox.h"
+#include "desktop/Desktop.h"
+#include "model/ListBox.h"
+#include "model/NodeCollection.h"
+#include "model/SortedListBox.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "app/Messages.h"
 
-#include "platform/MessageBox.h"
-#include "platform/NumberedError.h"
+#include "desktop/MessageBox.h"
+#include "model/NumberedError.h"
 
 namespace Messages {
 void showError(MessageBox &messages, const NumberedError &error)

@@ -3,7 +3,7 @@
 #include "app/MainState.h"
 #include "app/Messages.h"
 #include "app/RecoveryCopy.h"
-#include "platform/NumberedError.h"
+#include "model/NumberedError.h"
 
 #include <QDateTime>
 #include <QDir>

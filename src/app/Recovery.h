@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileHandle.h"
+#include "files/FileHandle.h"
 
 #include <QString>
 #include <QThreadPool>

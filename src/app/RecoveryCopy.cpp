@@ -2,8 +2,8 @@
 
 #include "app/MainState.h"
 #include "listing/ListingTree.h"
-#include "platform/NumberedError.h"
-#include "platform/TextLimit.h"
+#include "model/NumberedError.h"
+#include "model/TextLimit.h"
 
 #include <QFileInfo>
 #include <QSet>

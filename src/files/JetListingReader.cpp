@@ -1,10 +1,10 @@
 #include "files/JetListingReader.h"
 
 #include "files/ListingErrors.h"
-#include "platform/FileHandle.h"
-#include "platform/JetFrames.h"
-#include "platform/JetReaderProcess.h"
-#include "platform/NodeCollection.h"
+#include "files/FileHandle.h"
+#include "files/JetFrames.h"
+#include "files/JetReaderProcess.h"
+#include "model/NodeCollection.h"
 
 #include <QFile>
 #include <QtEndian>

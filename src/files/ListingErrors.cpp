@@ -1,6 +1,6 @@
 #include "files/ListingErrors.h"
 
-#include "platform/TextLimit.h"
+#include "model/TextLimit.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/NumberedError.h"
+#include "model/NumberedError.h"
 
 #include <QString>
 
 #include <cstddef>
 
 // The errors of reading and writing listing files, in the numbers and words the listing commands know
-// (platform/NumberedError.h), whichever reader or writer meets them.
+// (model/NumberedError.h), whichever reader or writer meets them.
 namespace ListingErrors {
 // A file without the table.
 NumberedError tableNotFound(const QString &name);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "files/ListingRows.h"
-#include "platform/FileHandle.h"
+#include "files/FileHandle.h"
 
 #include <QString>
 

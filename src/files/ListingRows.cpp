@@ -1,8 +1,8 @@
 #include "files/ListingRows.h"
 
 #include "files/ListingErrors.h"
-#include "platform/NodeCollection.h"
-#include "platform/TextLimit.h"
+#include "model/NodeCollection.h"
+#include "model/TextLimit.h"
 
 #include <QVariant>
 

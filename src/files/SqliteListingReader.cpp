@@ -2,9 +2,9 @@
 
 #include "files/ListingErrors.h"
 #include "files/SqliteApi.h"
-#include "platform/FileHandle.h"
-#include "platform/NodeCollection.h"
-#include "platform/TextLimit.h"
+#include "files/FileHandle.h"
+#include "model/NodeCollection.h"
+#include "model/TextLimit.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 
 #include "files/ListingErrors.h"
 #include "files/SqliteApi.h"
-#include "platform/FileHandle.h"
+#include "files/FileHandle.h"
 
 #include <QDir>
 #include <QFile>

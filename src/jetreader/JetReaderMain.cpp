@@ -1,8 +1,8 @@
 // sorvix-jet-reader MAXROWS TABLE... < FILE: prints the named tables of the Jet database on standard
-// input as frames (platform/JetFrames.h), at most MAXROWS + 1 rows each. libmdb is not hardened against
+// input as frames (files/JetFrames.h), at most MAXROWS + 1 rows each. libmdb is not hardened against
 // damaged files, so the program runs in a child process of its own, in the sandbox and with the limits of
 // whoever starts it: it opens nothing, and reads the file from the descriptor it is given.
-#include "platform/JetFrames.h"
+#include "files/JetFrames.h"
 
 // mdbtools.h includes glib inside its extern "C" block, which glib's C++ parts do not survive.
 #include <glib.h>

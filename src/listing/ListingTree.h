@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/NodeCollection.h"
+#include "model/NodeCollection.h"
 
 #include <QString>
 

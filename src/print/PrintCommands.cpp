@@ -3,7 +3,7 @@
 #include "app/MainState.h"
 #include "app/Messages.h"
 #include "app/ProductNotice.h"
-#include "platform/NumberedError.h"
+#include "model/NumberedError.h"
 #include "print/PrintOrder.h"
 #include "selected/SelectedList.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ListBox.h"
+#include "model/ListBox.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "app/MainState.h"
 #include "app/Messages.h"
 #include "listing/ListingTree.h"
-#include "platform/TextLimit.h"
+#include "model/TextLimit.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "files/ListingRows.h"
-#include "platform/NodeCollection.h"
+#include "model/NodeCollection.h"
 
 // The tree as a listing file holds it: the top-level node and every category a Category row under its own
 // node number, every item an Item row under its parent's.

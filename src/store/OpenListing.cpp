@@ -4,7 +4,7 @@
 #include "app/Messages.h"
 #include "app/UnsavedQuestions.h"
 #include "files/ListingErrors.h"
-#include "platform/NumberedError.h"
+#include "model/NumberedError.h"
 #include "store/ListingDialogs.h"
 #include "store/ListingFile.h"
 #include "store/RecentListings.h"

@@ -3,7 +3,7 @@
 #include "app/MainState.h"
 #include "app/Messages.h"
 #include "listing/ListingCommands.h"
-#include "platform/NumberedError.h"
+#include "model/NumberedError.h"
 
 namespace {
 // The lock file that the engine of the listing's first platform kept beside an open listing; none for a

@@ -3,7 +3,7 @@
 #include "app/MainState.h"
 #include "app/Messages.h"
 #include "files/ListingErrors.h"
-#include "platform/NumberedError.h"
+#include "model/NumberedError.h"
 #include "store/ListingDialogs.h"
 #include "store/ListingFile.h"
 #include "store/RecentListings.h"

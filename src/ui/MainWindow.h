@@ -1,7 +1,7 @@
 #pragma once
 
 #include "listing/Find.h"
-#include "platform/qt/NodeImages.h"
+#include "desktop/qt/NodeImages.h"
 
 #include <QMainWindow>
 

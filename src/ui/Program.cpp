@@ -3,8 +3,8 @@
 #include "app/MainState.h"
 #include "app/Recovery.h"
 #include "app/Shell.h"
-#include "platform/qt/ProgramStyle.h"
-#include "platform/qt/QtDesktop.h"
+#include "desktop/qt/ProgramStyle.h"
+#include "desktop/qt/QtDesktop.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>

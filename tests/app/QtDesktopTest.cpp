@@ -1,6 +1,6 @@
-#include "platform/qt/QtDesktop.h"
-#include "platform/NumberedError.h"
-#include "platform/TextLimit.h"
+#include "desktop/qt/QtDesktop.h"
+#include "model/NumberedError.h"
+#include "model/TextLimit.h"
 #include "support/ModalAnswer.h"
 
 #include <QDialogButtonBox>

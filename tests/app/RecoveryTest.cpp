@@ -3,7 +3,7 @@
 #include "app/RecoveryCopy.h"
 #include "app/Shell.h"
 #include "listing/ListingTree.h"
-#include "platform/TextLimit.h"
+#include "model/TextLimit.h"
 #include "selected/SelectedList.h"
 #include "support/ScriptedDesktop.h"
 

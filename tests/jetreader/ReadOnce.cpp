@@ -1,7 +1,7 @@
 // jet_read_once READER FILE: reads the Jet file's Category table once through the reader, as the window
 // does, and says how it went; the tests kill it on the way.
-#include "platform/JetReaderProcess.h"
-#include "platform/NumberedError.h"
+#include "files/JetReaderProcess.h"
+#include "model/NumberedError.h"
 
 #include <cstdio>
 

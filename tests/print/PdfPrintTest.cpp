@@ -1,4 +1,4 @@
-#include "platform/qt/QtPrinter.h"
+#include "desktop/qt/QtPrinter.h"
 #include "print/PrintCommands.h"
 #include "support/ListingFixture.h"
 

@@ -1,6 +1,6 @@
-#include "platform/qt/PrintDevice.h"
-#include "platform/NumberedError.h"
-#include "platform/qt/QtPrinter.h"
+#include "desktop/qt/PrintDevice.h"
+#include "model/NumberedError.h"
+#include "desktop/qt/QtPrinter.h"
 #include "support/ModalAnswer.h"
 
 #include <QMessageBox>

@@ -9,7 +9,7 @@
 #include "app/MainState.h"
 #include "app/Shell.h"
 #include "listing/ListingTree.h"
-#include "platform/NumberedError.h"
+#include "model/NumberedError.h"
 #include "store/ListingFile.h"
 #include "store/SaveListing.h"
 #include "support/ScriptedDesktop.h"

@@ -9,8 +9,8 @@
 // when an open outlives the time limit.
 #include "files/ListingFiles.h"
 #include "listing/ListingTree.h"
-#include "platform/NumberedError.h"
-#include "platform/TextLimit.h"
+#include "model/NumberedError.h"
+#include "model/TextLimit.h"
 #include "store/ListingFile.h"
 #include "support/JetListingWriter.h"
 #include "support/Processes.h"

@@ -9,7 +9,7 @@
 #include "app/MainState.h"
 #include "app/RecoveryCopy.h"
 #include "listing/ListingTree.h"
-#include "platform/NumberedError.h"
+#include "model/NumberedError.h"
 
 #include <QCoreApplication>
 #include <QtEndian>

@@ -1,5 +1,5 @@
 #include "selected/SelectedList.h"
-#include "platform/TextLimit.h"
+#include "model/TextLimit.h"
 #include "support/StateFixture.h"
 
 using Prompts = std::vector<ScriptedDesktop::Prompt>;

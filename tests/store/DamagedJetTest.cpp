@@ -1,4 +1,4 @@
-#include "platform/NumberedError.h"
+#include "model/NumberedError.h"
 #include "store/ListingFile.h"
 #include "support/JetListingWriter.h"
 #include "support/ListingFixture.h"

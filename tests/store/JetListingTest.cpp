@@ -1,6 +1,6 @@
 #include "app/Shell.h"
 #include "files/JetListingReader.h"
-#include "platform/NumberedError.h"
+#include "model/NumberedError.h"
 #include "store/ListingFile.h"
 #include "store/OpenListing.h"
 #include "store/SaveListing.h"

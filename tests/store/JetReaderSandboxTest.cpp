@@ -1,5 +1,5 @@
-#include "platform/JetReaderProcess.h"
-#include "platform/NumberedError.h"
+#include "files/JetReaderProcess.h"
+#include "model/NumberedError.h"
 #include "store/OpenListing.h"
 #include "support/JetListingWriter.h"
 #include "support/ListingFixture.h"

@@ -1,6 +1,6 @@
 #include "store/ListingFile.h"
-#include "platform/NumberedError.h"
-#include "platform/TextLimit.h"
+#include "model/NumberedError.h"
+#include "model/TextLimit.h"
 #include "support/ListingFixture.h"
 
 #include <QProcess>

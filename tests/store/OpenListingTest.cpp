@@ -5,7 +5,7 @@
 #include "store/RemoveListing.h"
 #include "support/ListingFixture.h"
 
-#include "platform/TextLimit.h"
+#include "model/TextLimit.h"
 
 #include <QCoreApplication>
 #include <QFile>

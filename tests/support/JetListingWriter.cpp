@@ -1,6 +1,6 @@
 #include "support/JetListingWriter.h"
 
-#include "platform/JetHeader.h"
+#include "files/JetHeader.h"
 
 #include <QtEndian>
 

@@ -2,7 +2,7 @@
 
 #include "app/MainState.h"
 #include "listing/ListingTree.h"
-#include "platform/qt/ListingTreeView.h"
+#include "desktop/qt/ListingTreeView.h"
 #include "support/ScriptedDesktop.h"
 #include "ui/MainWindow.h"
 

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "platform/Desktop.h"
+#include "desktop/Desktop.h"
 #include "support/FaultySqlite.h"
 
 #include <QString>

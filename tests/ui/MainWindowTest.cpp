@@ -2,9 +2,9 @@
 #include "app/MainState.h"
 #include "app/Twips.h"
 #include "listing/ListingTree.h"
-#include "platform/TextLimit.h"
-#include "platform/qt/CaptionButton.h"
-#include "platform/qt/ListingTreeView.h"
+#include "model/TextLimit.h"
+#include "desktop/qt/CaptionButton.h"
+#include "desktop/qt/ListingTreeView.h"
 #include "support/ScriptedDesktop.h"
 
 #include <QGroupBox>

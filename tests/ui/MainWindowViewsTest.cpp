@@ -3,8 +3,8 @@
 // and when an item arrives under an expanded category, and the tree's column as labels show.
 #include "app/MainState.h"
 #include "listing/ListingTree.h"
-#include "platform/qt/CaptionButton.h"
-#include "platform/qt/ListingTreeView.h"
+#include "desktop/qt/CaptionButton.h"
+#include "desktop/qt/ListingTreeView.h"
 #include "store/ListingFile.h"
 #include "support/ScriptedDesktop.h"
 #include "ui/MainWindow.h"

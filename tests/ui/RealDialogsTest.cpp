@@ -1,6 +1,6 @@
 #include "app/MainState.h"
 #include "listing/ListingTree.h"
-#include "platform/qt/QtDesktop.h"
+#include "desktop/qt/QtDesktop.h"
 #include "support/ModalAnswer.h"
 #include "ui/MainWindow.h"
 

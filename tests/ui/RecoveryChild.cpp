@@ -10,7 +10,7 @@
 #include "app/MainState.h"
 #include "app/Recovery.h"
 #include "listing/ListingTree.h"
-#include "platform/qt/ListingTreeView.h"
+#include "desktop/qt/ListingTreeView.h"
 #include "selected/SelectedList.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"

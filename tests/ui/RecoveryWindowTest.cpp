@@ -1,7 +1,7 @@
 #include "app/MainState.h"
 #include "app/RecoveryCopy.h"
 #include "listing/ListingTree.h"
-#include "platform/qt/ListingTreeView.h"
+#include "desktop/qt/ListingTreeView.h"
 #include "support/ScriptedDesktop.h"
 #include "ui/MainWindow.h"
 

@@ -1,5 +1,5 @@
 #include "listing/ListingTree.h"
-#include "platform/qt/ListingTreeView.h"
+#include "desktop/qt/ListingTreeView.h"
 #include "store/ListingFile.h"
 #include "store/RecentListings.h"
 #include "support/ProgramWindow.h"

@@ -1,0 +1,110 @@
+#include "desktop/qt/LabelWidths.h"
+
+#include <QString>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+// Latin, Greek and Cyrillic: letters that are drawn one beside the other, with no shaping but kerning.
+constexpr int letterCount = 0x530;
+constexpr std::int32_t unknownAdvance = std::numeric_limits<std::int32_t>::min();
+constexpr std::int16_t unknownKerning = std::numeric_limits<std::int16_t>::min();
+// DEL never shows, so its place holds the ellipsis that ends a label the tree cuts.
+constexpr int ellipsisLetter = 0x7f;
+
+// The letter's place in the tables, or -1 for a letter they do not hold: controls, the soft hyphen,
+// marks that combine with the letter before them, and everything beyond Cyrillic but the ellipsis.
+int letterOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == 0x2026)
+        return ellipsisLetter;
+    if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || u >= letterCount || c.isMark())
+        return -1;
+    return u;
+}
+
+QChar charOf(int letter)
+{
+    return letter == ellipsisLetter ? QChar(0x2026) : QChar(static_cast<char16_t>(letter));
+}
+
+std::int32_t sixtyFourths(qreal pixels)
+{
+    return static_cast<std::int32_t>(std::lround(pixels * 64));
+}
+} // namespace
+
+LabelWidths::LabelWidths(const QFont &font)
+    : font_(font)
+    , metrics_(font)
+    , advances_(letterCount, unknownAdvance)
+    , overhangs_(letterCount, unknownAdvance)
+    , kernings_(letterCount)
+{}
+
+std::int32_t LabelWidths::advance(int letter)
+{
+    std::int32_t &known = advances_[static_cast<std::size_t>(letter)];
+    if (known == unknownAdvance)
+        known = sixtyFourths(metrics_.horizontalAdvance(charOf(letter)));
+    return known;
+}
+
+std::int32_t LabelWidths::overhang(int letter)
+{
+    // Layout widens a line by as much as its last letter's ink reaches past its advance.
+    std::int32_t &known = overhangs_[static_cast<std::size_t>(letter)];
+    if (known == unknownAdvance)
+        known = sixtyFourths(drawnWidth(QString(charOf(letter)), font_)) - advance(letter);
+    return known;
+}
+
+qreal LabelWidths::drawnWidth(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(std::numeric_limits<qreal>::max() / 4);
+    layout.endLayout();
+    return line.naturalTextWidth();
+}
+
+std::int32_t LabelWidths::kerning(int first, int second)
+{
+    // A row of the table for each first letter that has come, so that a few letters take little room.
+    std::unique_ptr<std::int16_t[]> &row = kernings_[static_cast<std::size_t>(first)];
+    if (!row) {
+        row = std::make_unique<std::int16_t[]>(letterCount);
+        std::fill_n(row.get(), letterCount, unknownKerning);
+    }
+    std::int16_t &known = row[static_cast<std::size_t>(second)];
+    if (known == unknownKerning) {
+        const QChar letters[] = {charOf(first), charOf(second)};
+        const QString pair(letters, 2);
+        const std::int32_t kern = sixtyFourths(metrics_.horizontalAdvance(pair)) - advance(first) - advance(second);
+        known = static_cast<std::int16_t>(std::clamp<std::int32_t>(kern, unknownKerning + 1, 0x7fff));
+    }
+    return known;
+}
+
+std::optional<qreal> LabelWidths::width(QStringView text)
+{
+    std::int64_t total = 0;
+    int previous = -1;
+    for (QChar c : text) {
+        const int letter = letterOf(c);
+        if (letter < 0)
+            return std::nullopt;
+        total += advance(letter);
+        if (previous >= 0)
+            total += kerning(previous, letter);
+        previous = letter;
+    }
+    if (previous >= 0)
+        total += overhang(previous);
+    return static_cast<qreal>(total) / 64;
+}

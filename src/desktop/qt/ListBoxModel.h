@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/ListBox.h"
+
+#include <QAbstractListModel>
+
+// Shows a ListBox's entries to a view, one row each.
+class ListBoxModel : public QAbstractListModel, private ListBox::Observer
+{
+    Q_OBJECT
+public:
+    explicit ListBoxModel(ListBox &list, QObject *parent = nullptr);
+    ~ListBoxModel() override;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    void selectionRequested(int row, bool selected);
+    void currentRequested(int row);
+
+private:
+    void entryAboutToBeAdded(int row) override;
+    void entryAdded() override;
+    void entriesAboutToBeReplaced() override;
+    void entriesReplaced() override;
+    void selectionChanged(int row) override;
+    void listIndexChanged(int row) override;
+
+    ListBox &list_;
+};

@@ -1,0 +1,55 @@
+#include "desktop/qt/QtMessageBox.h"
+
+#include <QMessageBox>
+
+namespace {
+QMessageBox::Icon iconFor(MessageCode code)
+{
+    switch (iconOf(code)) {
+    case MessageCode::Critical:
+        return QMessageBox::Critical;
+    case MessageCode::Question:
+        return QMessageBox::Question;
+    case MessageCode::Exclamation:
+        return QMessageBox::Warning;
+    case MessageCode::Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+} // namespace
+
+MessageAnswer QtMessageBox::show(const QString &text, MessageCode code, const QString &title)
+{
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton escape = QMessageBox::Ok;
+    if (hasYesNoCancel(code)) {
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        escape = QMessageBox::Cancel;
+    } else if (hasYesNo(code)) {
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        escape = QMessageBox::No;
+    }
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(iconFor(code), title, shown, buttons, window_.data());
+    // Listing texts go into messages as typed; they must never be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    if (buttons == QMessageBox::Ok)
+        box.setDefaultButton(QMessageBox::Ok);
+    else
+        box.setDefaultButton(defaultsToSecondButton(code) ? QMessageBox::No : QMessageBox::Yes);
+    box.setEscapeButton(escape);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    case QMessageBox::Cancel:
+        return MessageAnswer::Cancel;
+    default:
+        // Closing the box answers with its escape button.
+        return MessageAnswer::Ok;
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "desktop/MessageBox.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QtMessageBox : public MessageBox
+{
+public:
+    explicit QtMessageBox(const QPointer<QWidget> &window)
+        : window_(window)
+    {}
+    MessageAnswer show(const QString &text, MessageCode code, const QString &title) override;
+
+private:
+    const QPointer<QWidget> &window_;
+};

@@ -1,0 +1,192 @@
+#include "desktop/qt/TreeModel.h"
+
+#include "model/TextLimit.h"
+
+#include "desktop/qt/NodeImages.h"
+
+TreeModel::TreeModel(NodeCollection &nodes, const NodeImages &images, QObject *parent)
+    : QAbstractItemModel(parent)
+    , nodes_(nodes)
+    , images_(images)
+{
+    nodes_.setObserver(this);
+}
+
+TreeModel::~TreeModel()
+{
+    nodes_.setObserver(nullptr);
+}
+
+Node *TreeModel::nodeAt(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<Node *>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex TreeModel::indexOf(const Node *node) const
+{
+    return node ? createIndex(node->row(), 0, const_cast<Node *>(node)) : QModelIndex();
+}
+
+const std::vector<Node *> &TreeModel::childrenOf(const QModelIndex &parent) const
+{
+    const Node *node = nodeAt(parent);
+    return node ? node->children() : nodes_.roots();
+}
+
+void TreeModel::setExpanded(const QModelIndex &index, bool expanded)
+{
+    Node *node = nodeAt(index);
+    if (!node || node->isExpanded() == expanded)
+        return;
+    nodes_.setExpanded(*node, expanded);
+    if (!node->expandedImage().isEmpty())
+        Q_EMIT dataChanged(index, index, {Qt::DecorationRole});
+}
+
+QString TreeModel::displayText(const QString &text)
+{
+    // Drawing and measuring a label costs by its length; the tree shows the start of a long one, as the
+    // tree control of the listing's first platform did, and the editor shows it all.
+    if (text.size() > DisplayLength)
+        return text.left(DisplayLength - 1) + QChar(0x2026);
+    return text;
+}
+
+QModelIndex TreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const std::vector<Node *> &children = childrenOf(parent);
+    if (column != 0 || row < 0 || static_cast<std::size_t>(row) >= children.size())
+        return {};
+    return createIndex(row, 0, children[static_cast<std::size_t>(row)]);
+}
+
+QModelIndex TreeModel::parent(const QModelIndex &child) const
+{
+    const Node *node = nodeAt(child);
+    return node ? indexOf(node->parent()) : QModelIndex();
+}
+
+int TreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    return static_cast<int>(childrenOf(parent).size());
+}
+
+int TreeModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+QVariant TreeModel::data(const QModelIndex &index, int role) const
+{
+    const Node *node = nodeAt(index);
+    if (!node)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(node->text());
+    case Qt::EditRole:
+    case Qt::AccessibleTextRole:
+        return node->text();
+    case Qt::DecorationRole: {
+        const bool open = node->isExpanded() && !node->expandedImage().isEmpty();
+        return images_.icon(open ? node->expandedImage() : node->image());
+    }
+    default:
+        return {};
+    }
+}
+
+bool TreeModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    Node *node = nodeAt(index);
+    if (!node || role != Qt::EditRole)
+        return false;
+    const QString text = value.toString();
+    if (text.size() > MaxTextLength)
+        return false;
+    if (text == node->text())
+        return true;
+    const QString oldText = node->text();
+    node->setText(text);
+    Q_EMIT labelEdited(node->index(), oldText);
+    return true;
+}
+
+Qt::ItemFlags TreeModel::flags(const QModelIndex &index) const
+{
+    const Node *node = nodeAt(index);
+    if (!node)
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    // The view asks for every row it lays out; the pictures' texts are mostly shared with the key.
+    const QString &image = node->image();
+    const bool leaf = !leafImage_.isEmpty() && image.size() == leafImage_.size() &&
+                      (image.constData() == leafImage_.constData() || image == leafImage_);
+    return leaf ? flags | Qt::ItemNeverHasChildren : flags;
+}
+
+void TreeModel::nodeAboutToBeAdded(Node *parent, int row)
+{
+    beginInsertRows(indexOf(parent), row, row);
+}
+
+void TreeModel::nodeAdded(Node &)
+{
+    endInsertRows();
+}
+
+void TreeModel::nodeAboutToBeRemoved(Node &node)
+{
+    beginRemoveRows(indexOf(node.parent()), node.row(), node.row());
+}
+
+void TreeModel::nodeRemoved()
+{
+    endRemoveRows();
+}
+
+void TreeModel::aboutToClear()
+{
+    beginResetModel();
+}
+
+void TreeModel::cleared()
+{
+    endResetModel();
+}
+
+void TreeModel::nodeChanged(Node &node)
+{
+    const QModelIndex changed = indexOf(&node);
+    Q_EMIT dataChanged(changed, changed);
+}
+
+void TreeModel::nodeExpandedChanged(Node &node)
+{
+    const QModelIndex changed = indexOf(&node);
+    if (!node.expandedImage().isEmpty())
+        Q_EMIT dataChanged(changed, changed, {Qt::DecorationRole});
+    Q_EMIT expandedChangeRequested(changed, node.isExpanded());
+}
+
+void TreeModel::selectedNodeChanged(Node *node)
+{
+    Q_EMIT selectionRequested(indexOf(node));
+}
+
+void TreeModel::ensureVisibleCalled(Node &node)
+{
+    Q_EMIT ensureVisibleRequested(indexOf(&node));
+}
+
+void TreeModel::labelEditStarted(Node &node)
+{
+    Q_EMIT labelEditRequested(indexOf(&node));
+}
+
+void TreeModel::setFocusCalled()
+{
+    Q_EMIT focusRequested();
+}

@@ -1,0 +1,115 @@
+#include "files/Files.h"
+
+#include "files/FileHandle.h"
+#include "model/NumberedError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+[[noreturn]] void throwFileError(const QString &path, int error = errno)
+{
+    throw NumberedError(
+        ErrorNumber::FileAccess,
+        QStringLiteral("Path/File access error: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
+} // namespace
+
+bool LocalFiles::exists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+void LocalFiles::remove(const QString &path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0)
+        throwFileError(path);
+}
+
+bool LocalFiles::moveToTrash(const QString &path)
+{
+    struct stat info
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        throwFileError(path);
+    // Where the person's own Trash cannot be made, Qt 6.4 moves the file into the current folder instead.
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    if (!QDir().mkpath(trash + QStringLiteral("/files")) || !QDir().mkpath(trash + QStringLiteral("/info")))
+        return false;
+    return QFile::moveToTrash(path);
+}
+
+bool LocalFiles::syncToDisk(const QString &path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+void LocalFiles::replace(const QString &from, const QString &to)
+{
+    struct stat old
+    {};
+    const bool replacing = ::stat(QFile::encodeName(to).constData(), &old) == 0;
+    // A folder, a named pipe, a device or a socket of that name is no listing to replace.
+    if (replacing && !S_ISREG(old.st_mode))
+        throw NumberedError(ErrorNumber::FileAccess,
+                            QStringLiteral("Path/File access error: %1 is not a regular file").arg(to));
+    // A rename ignores the target's mode, and root may write anything: the owner's write bit decides.
+    if (replacing && (old.st_mode & S_IWUSR) == 0)
+        throw NumberedError(ErrorNumber::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+    // A file kept private stays private when it is replaced.
+    if (replacing && !QFile::setPermissions(from, QFile::permissions(to)))
+        throwFileError(from);
+    if (!syncToDisk(from, false))
+        throwFileError(from);
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throwFileError(to);
+    // The rename itself lasts only once the folder is on disk too.
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!syncToDisk(folder, true))
+        throwFileError(folder);
+}
+
+QStringList LocalFiles::namesIn(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        throwFileError(folder, ENOENT);
+    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+void LocalFiles::removeUnlessHeld(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const FileHandle file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    // Removed while locked, so that no writer can take it up in between.
+    if (file.isOpen() && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0)
+        (void)::unlink(name.constData());
+}
+
+QString LocalFiles::replacedFile(const QString &path)
+{
+    QFileInfo file(path);
+    if (!file.isSymLink())
+        return path;
+    // A chain of links is followed to its end; one that goes round in circles is left for the write to fail on.
+    for (int hops = 0; file.isSymLink() && hops < 40; ++hops)
+        file = QFileInfo(file.symLinkTarget());
+    return file.isSymLink() ? path : file.absoluteFilePath();
+}

@@ -1,0 +1,101 @@
+#include "files/JetReaderProcess.h"
+
+#include "files/ListingErrors.h"
+#include "files/ChildProcess.h"
+#include "files/FileHandle.h"
+#include "model/NumberedError.h"
+#include "files/ReaderSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace JetReaderProcess {
+namespace {
+// Generous for a listing of the largest tree, far below what a runaway libmdb reaches. The reader holds
+// descriptors 0 to 3 while it loads, and the loader one more for each library it opens.
+const ChildProcess::Limits readerLimits{256u << 20, 3, std::chrono::seconds(5), qsizetype(64) << 20, 5};
+// The reader holds the whole file in memory, within its address space; no listing comes near.
+constexpr qint64 maxFileBytes = qint64(128) << 20;
+
+NumberedError notStarted(const QString &reader)
+{
+    return NumberedError(ErrorNumber::EngineError,
+                         QStringLiteral("The Jet reader '%1' could not be started.").arg(reader));
+}
+
+NumberedError notSandboxed(const QString &path)
+{
+    return NumberedError(
+        ErrorNumber::EngineError,
+        QStringLiteral("The Jet reader's sandbox could not be set up on this system, so '%1' was not read.").arg(path));
+}
+
+NumberedError cutOff(const QString &path, const QString &limit)
+{
+    return NumberedError(ErrorNumber::ResourceExceeded, QStringLiteral("Reading '%1' was cut off after %2; it is "
+                                                                       "not a file this program can read in time.")
+                                                            .arg(path, limit));
+}
+
+// Opened without blocking, so that a named pipe does not hold the window; the reader then waits on it itself.
+FileHandle openForReader(const QString &path)
+{
+    FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status = {};
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0)
+        throw ListingErrors::fileSystemError(path, errno);
+    if (S_ISREG(status.st_mode) && status.st_size > maxFileBytes)
+        throw NumberedError(ErrorNumber::ResourceExceeded,
+                            QStringLiteral("'%1' is larger than %2 MB, more than any listing holds.")
+                                .arg(path, QString::number(maxFileBytes >> 20)));
+    ::fcntl(file.get(), F_SETFL, O_RDONLY);
+    return file;
+}
+} // namespace
+
+QByteArray read(const QString &reader, const QString &path, const QStringList &arguments)
+{
+    const FileHandle file = openForReader(path);
+    const QFileInfo program(reader);
+    if (!program.isFile() || !program.isExecutable())
+        throw notStarted(reader);
+    const QString library = program.dir().filePath(QString::fromLatin1(sandboxLibrary));
+    const FileHandle preload(::open(QFile::encodeName(library).constData(), O_RDONLY | O_CLOEXEC));
+    ChildProcess::Sandbox sandbox{file.get(), preload.get(), ReaderSandbox::loadingFilter()};
+    if (!preload.isOpen() || sandbox.filter.empty())
+        throw notSandboxed(path);
+
+    ChildProcess::Result result = ChildProcess::run(reader, arguments, readerLimits, sandbox);
+    using Outcome = ChildProcess::Result::Outcome;
+    switch (result.outcome) {
+    case Outcome::NotStarted:
+        throw notStarted(reader);
+    case Outcome::NotSandboxed:
+        throw notSandboxed(path);
+    case Outcome::TimedOut:
+        throw cutOff(path, QStringLiteral("%1 seconds")
+                               .arg(std::chrono::duration_cast<std::chrono::seconds>(readerLimits.wallClock).count()));
+    case Outcome::Signalled:
+        if (result.code == SIGXCPU)
+            throw cutOff(path, QStringLiteral("%1 seconds of work").arg(readerLimits.cpuSeconds));
+        break;
+    case Outcome::Exited:
+    case Outcome::OutputTooLong:
+        break;
+    }
+    // Output that does not start with the sandbox's mark comes from a reader the sandbox never reached.
+    const QByteArrayView mark(ReaderSandbox::sealedMark.data(), qsizetype(ReaderSandbox::sealedMark.size()));
+    if (!result.output.startsWith(mark))
+        throw notSandboxed(path);
+    if (result.outcome != Outcome::Exited || result.code != 0)
+        throw ListingErrors::databaseDamaged(path);
+    return result.output.sliced(mark.size());
+}
+} // namespace JetReaderProcess

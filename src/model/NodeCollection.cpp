@@ -1,0 +1,377 @@
+#include "model/NodeCollection.h"
+
+#include "model/NumberedError.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace {
+// Room for one more, growing geometrically so that adding stays cheap in a large tree.
+template<typename T>
+void makeRoomForOne(std::vector<T> &v)
+{
+    if (v.size() == v.capacity())
+        v.reserve(v.size() * 2 + 1);
+}
+} // namespace
+
+void Node::setText(const QString &text)
+{
+    if (text_ == text)
+        return;
+    text_ = text;
+    owner_.changed(*this);
+}
+
+void Node::setExpandedImage(const QString &image)
+{
+    if (pictures_->expandedImage == image)
+        return;
+    pictures_ = &owner_.pictures(pictures_->image, image);
+    owner_.changed(*this);
+}
+
+const QString &Node::key() const
+{
+    static const QString none;
+    return hasKey_ ? *owner_.keyOf_.constFind(this) : none;
+}
+
+bool Node::isSelected() const
+{
+    return owner_.selectedItem() == this;
+}
+
+void Node::setSelected(bool selected)
+{
+    if (selected)
+        owner_.select(this);
+    else if (isSelected())
+        owner_.select(nullptr);
+}
+
+void Node::ensureVisible()
+{
+    owner_.ensureVisible(*this);
+}
+
+Node &NodeCollection::relativeNode(const NodeRelative &relative) const
+{
+    if (const int *index = std::get_if<int>(&relative))
+        return item(*index);
+    Node *node = findByKey(std::get<QString>(relative));
+    if (!node)
+        throw NumberedError(ErrorNumber::ElementNotFound, QStringLiteral("Element not found"));
+    return *node;
+}
+
+Node &NodeCollection::add(const NodeRelative &relative, const QString &key, const QString &text, const QString &image)
+{
+    Node *parent = std::holds_alternative<std::monostate>(relative) ? nullptr : &relativeNode(relative);
+    if (!key.isEmpty() && keys_.contains(key))
+        throw NumberedError(ErrorNumber::KeyNotUnique, QStringLiteral("Key is not unique in collection"));
+    if (count() >= MaxCount)
+        throw NumberedError(ErrorNumber::Overflow,
+                            QStringLiteral("The tree cannot hold more than %1 nodes").arg(MaxCount));
+
+    if (parent && !parent->children_)
+        parent->children_ = std::make_unique<std::vector<Node *>>();
+    std::vector<Node *> &siblings = parent ? *parent->children_ : roots_;
+    const int row = static_cast<int>(siblings.size());
+    // Reserve first, so that nothing can fail once the observer has been told a row is coming.
+    makeRoomForOne(nodes_);
+    makeRoomForOne(siblings);
+    const Node::Pictures &shown = pictures(image, {});
+    Node &added = *new (takeSlot()) Node(*this, parent, text, shown);
+
+    if (observer_)
+        observer_->nodeAboutToBeAdded(parent, row);
+    added.index_ = static_cast<std::uint16_t>(count() + 1);
+    added.row_ = static_cast<std::uint16_t>(row);
+    nodes_.push_back(&added);
+    siblings.push_back(&added);
+    if (!key.isEmpty()) {
+        keys_.insert(key, &added);
+        keyOf_.insert(&added, key);
+        added.hasKey_ = true;
+    }
+    if (observer_)
+        observer_->nodeAdded(added);
+    return added;
+}
+
+void NodeCollection::remove(int index)
+{
+    Node &doomed = item(index);
+    // The selection goes before the rows do, so that a view cannot hand it on to a neighbour meanwhile.
+    for (const Node *node = selected_; node; node = node->parent_) {
+        if (node == &doomed) {
+            select(nullptr);
+            break;
+        }
+    }
+    if (observer_)
+        observer_->nodeAboutToBeRemoved(doomed);
+
+    std::vector<Node *> &siblings = doomed.parent_ ? *doomed.parent_->children_ : roots_;
+    siblings.erase(siblings.begin() + doomed.row_);
+    for (auto row = static_cast<std::size_t>(doomed.row_); row < siblings.size(); ++row)
+        siblings[row]->row_ = static_cast<std::uint16_t>(row);
+
+    for (Node *node : subtreeNodes(doomed)) {
+        node->removing_ = true;
+        if (node->hasKey_)
+            keys_.remove(keyOf_.take(node));
+    }
+
+    // A node is always added after its parent, so nothing before the subtree's root moves. One pass
+    // from there keeps the survivors in their old order and gives them their new numbers.
+    const auto first = nodes_.begin() + (doomed.index_ - 1);
+    auto kept = first;
+    for (auto node = first; node != nodes_.end(); ++node) {
+        if ((*node)->removing_) {
+            destroy(*node);
+            continue;
+        }
+        (*node)->index_ = static_cast<std::uint16_t>(kept - nodes_.begin() + 1);
+        *kept++ = *node;
+    }
+    nodes_.erase(kept, nodes_.end());
+
+    if (observer_)
+        observer_->nodeRemoved();
+}
+
+std::vector<Node *> NodeCollection::subtreeNodes(Node &top)
+{
+    std::vector<Node *> nodes{&top};
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        nodes.insert(nodes.end(), nodes[i]->children().begin(), nodes[i]->children().end());
+    return nodes;
+}
+
+NodeCollection::Subtree NodeCollection::subtree(int index) const
+{
+    Node &top = item(index);
+    std::vector<Node *> nodes = subtreeNodes(top);
+    std::sort(nodes.begin(), nodes.end(), [](const Node *a, const Node *b) { return a->index_ < b->index_; });
+    Subtree subtree;
+    subtree.row = top.row_;
+    subtree.nodes.reserve(nodes.size());
+    for (const Node *node : nodes) {
+        subtree.nodes.push_back({node->index_, node->parent_ ? node->parent_->index_ : 0, node->text_, node->image(),
+                                 node->expandedImage(), node->key(), node->expanded_});
+    }
+    return subtree;
+}
+
+void NodeCollection::restore(const Subtree &subtree)
+{
+    if (subtree.nodes.empty())
+        return;
+    const Subtree::Entry &topEntry = subtree.nodes.front();
+    const std::size_t total = nodes_.size() + subtree.nodes.size();
+    if (total > static_cast<std::size_t>(MaxCount))
+        throw NumberedError(ErrorNumber::Overflow,
+                            QStringLiteral("The tree cannot hold more than %1 nodes").arg(MaxCount));
+    // A parent is always older than its children, so the top node's parent keeps its number.
+    Node *parent = topEntry.parentIndex ? &item(topEntry.parentIndex) : nullptr;
+    for (const Subtree::Entry &entry : subtree.nodes) {
+        if (!entry.key.isEmpty() && keys_.contains(entry.key))
+            throw NumberedError(ErrorNumber::KeyNotUnique, QStringLiteral("Key is not unique in collection"));
+    }
+    if (parent && !parent->children_)
+        parent->children_ = std::make_unique<std::vector<Node *>>();
+    std::vector<Node *> &siblings = parent ? *parent->children_ : roots_;
+    // Everything that can fail is done before the observer hears that a row is coming.
+    std::vector<Node *> merged;
+    merged.reserve(total);
+    siblings.reserve(siblings.size() + 1);
+    std::vector<void *> slots;
+    slots.reserve(subtree.nodes.size());
+    try {
+        for (std::size_t i = 0; i < subtree.nodes.size(); ++i)
+            slots.push_back(takeSlot());
+    } catch (...) {
+        for (void *slot : slots)
+            freeSlots_ = new (slot) FreeSlot{freeSlots_};
+        throw;
+    }
+
+    if (observer_)
+        observer_->nodeAboutToBeAdded(parent, subtree.row);
+    auto entry = subtree.nodes.begin();
+    auto kept = nodes_.begin();
+    Node *top = nullptr;
+    for (std::size_t number = 1; number <= total; ++number) {
+        if (entry != subtree.nodes.end() && static_cast<std::size_t>(entry->index) == number) {
+            Node *above = top ? merged[static_cast<std::size_t>(entry->parentIndex - 1)] : parent;
+            Node &node = *new (slots[static_cast<std::size_t>(entry - subtree.nodes.begin())])
+                             Node(*this, above, entry->text, pictures(entry->image, entry->expandedImage));
+            node.expanded_ = entry->expanded;
+            if (!entry->key.isEmpty()) {
+                keys_.insert(entry->key, &node);
+                keyOf_.insert(&node, entry->key);
+                node.hasKey_ = true;
+            }
+            if (top) {
+                if (!above->children_)
+                    above->children_ = std::make_unique<std::vector<Node *>>();
+                node.row_ = static_cast<std::uint16_t>(above->children_->size());
+                above->children_->push_back(&node);
+            } else {
+                top = &node;
+            }
+            merged.push_back(&node);
+            ++entry;
+        } else {
+            merged.push_back(*kept++);
+        }
+        merged.back()->index_ = static_cast<std::uint16_t>(number);
+    }
+    nodes_ = std::move(merged);
+    siblings.insert(siblings.begin() + subtree.row, top);
+    for (auto row = static_cast<std::size_t>(subtree.row); row < siblings.size(); ++row)
+        siblings[row]->row_ = static_cast<std::uint16_t>(row);
+
+    if (observer_) {
+        observer_->nodeAdded(*top);
+        for (Node *node : subtreeNodes(*top)) {
+            if (node->expanded_)
+                observer_->nodeExpandedChanged(*node);
+        }
+    }
+}
+
+void NodeCollection::putExpanded(Node &node, bool expanded)
+{
+    if (node.expanded_ == expanded)
+        return;
+    node.expanded_ = expanded;
+    if (observer_)
+        observer_->nodeExpandedChanged(node);
+}
+
+void NodeCollection::clear()
+{
+    if (observer_)
+        observer_->aboutToClear();
+    selected_ = nullptr;
+    keys_.clear();
+    keyOf_.clear();
+    roots_.clear();
+    destroyAll();
+    if (observer_)
+        observer_->cleared();
+}
+
+void NodeCollection::replaceAll(const std::function<void()> &build)
+{
+    Observer *observer = std::exchange(observer_, nullptr);
+    if (observer)
+        observer->aboutToClear();
+    auto tellObserver = [&] {
+        observer_ = observer;
+        if (observer_) {
+            observer_->cleared();
+            observer_->selectedNodeChanged(selected_);
+        }
+    };
+    try {
+        clear();
+        build();
+    } catch (...) {
+        tellObserver();
+        throw;
+    }
+    tellObserver();
+}
+
+NodeCollection::~NodeCollection()
+{
+    destroyAll();
+}
+
+const Node::Pictures &NodeCollection::pictures(const QString &image, const QString &expandedImage)
+{
+    for (const Node::Pictures &known : pictures_) {
+        if (known.image == image && known.expandedImage == expandedImage)
+            return known;
+    }
+    return pictures_.emplace_back(Node::Pictures{image, expandedImage});
+}
+
+void *NodeCollection::takeSlot()
+{
+    if (FreeSlot *slot = freeSlots_) {
+        freeSlots_ = slot->next;
+        return slot;
+    }
+    if (slotsTakenInLastBlock_ == slotsPerBlock) {
+        if (blocksInUse_ == blocks_.size())
+            blocks_.push_back(std::make_unique_for_overwrite<NodeSlot[]>(slotsPerBlock));
+        ++blocksInUse_;
+        slotsTakenInLastBlock_ = 0;
+    }
+    return &blocks_[blocksInUse_ - 1][slotsTakenInLastBlock_++];
+}
+
+void NodeCollection::destroy(Node *node)
+{
+    node->~Node();
+    freeSlots_ = new (static_cast<void *>(node)) FreeSlot{freeSlots_};
+}
+
+void NodeCollection::destroyAll()
+{
+    for (Node *node : nodes_)
+        node->~Node();
+    nodes_.clear();
+    // The blocks stay for the listing that usually follows, as Open clears and refills the tree.
+    blocksInUse_ = 0;
+    slotsTakenInLastBlock_ = slotsPerBlock;
+    freeSlots_ = nullptr;
+}
+
+Node &NodeCollection::item(int index) const
+{
+    if (index < 1 || index > count())
+        throw NumberedError(ErrorNumber::IndexOutOfBounds, QStringLiteral("Index out of bounds"));
+    return *nodes_[static_cast<std::size_t>(index - 1)];
+}
+
+void NodeCollection::setFocus()
+{
+    if (observer_)
+        observer_->setFocusCalled();
+}
+
+void NodeCollection::startLabelEdit(Node &node)
+{
+    if (observer_)
+        observer_->labelEditStarted(node);
+}
+
+void NodeCollection::select(Node *node)
+{
+    if (selected_ == node)
+        return;
+    selected_ = node;
+    if (observer_)
+        observer_->selectedNodeChanged(node);
+}
+
+void NodeCollection::changed(Node &node)
+{
+    if (observer_)
+        observer_->nodeChanged(node);
+}
+
+void NodeCollection::ensureVisible(Node &node)
+{
+    for (Node *ancestor = node.parent_; ancestor; ancestor = ancestor->parent_)
+        ancestor->expanded_ = true;
+    if (observer_)
+        observer_->ensureVisibleCalled(node);
+}

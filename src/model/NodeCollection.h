@@ -1,0 +1,141 @@
+#pragma once
+
+#include "model/Node.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
+
+// Where a new node goes: nowhere (a root), or as the last child of the node with a given number or key.
+using NodeRelative = std::variant<std::monostate, int, QString>;
+
+// The tree control's node collection. Node numbers are positions in adding order, renumbered
+// without gaps when nodes are removed, and limited to the 16-bit range the listing files store.
+class NodeCollection
+{
+public:
+    static constexpr int MaxCount = 32767;
+    static_assert(MaxCount <= UINT16_MAX, "a node keeps its number in 16 bits");
+
+    // Told of every change, so that a view can follow without keeping a copy of the tree.
+    class Observer
+    {
+    public:
+        virtual ~Observer() = default;
+        virtual void nodeAboutToBeAdded(Node *parent, int row) = 0;
+        virtual void nodeAdded(Node &node) = 0;
+        virtual void nodeAboutToBeRemoved(Node &node) = 0;
+        virtual void nodeRemoved() = 0;
+        virtual void aboutToClear() = 0;
+        virtual void cleared() = 0;
+        virtual void nodeChanged(Node &node) = 0;
+        // The collection expanded or collapsed a node of its own accord (not at the view's report).
+        virtual void nodeExpandedChanged(Node &node) = 0;
+        virtual void selectedNodeChanged(Node *node) = 0;
+        virtual void ensureVisibleCalled(Node &node) = 0;
+        virtual void labelEditStarted(Node &node) = 0;
+        virtual void setFocusCalled() = 0;
+    };
+
+    // Everything a node's subtree holds, enough to put it back exactly where it was, with the same numbers.
+    struct Subtree
+    {
+        struct Entry
+        {
+            int index;
+            int parentIndex;
+            QString text;
+            QString image;
+            QString expandedImage;
+            QString key;
+            bool expanded;
+        };
+        // The top node's place among its parent's children.
+        int row = 0;
+        // The top node first, then the rest, in number order.
+        std::vector<Entry> nodes;
+    };
+
+    NodeCollection() = default;
+    ~NodeCollection();
+    NodeCollection(const NodeCollection &) = delete;
+    NodeCollection &operator=(const NodeCollection &) = delete;
+
+    void setObserver(Observer *observer) { observer_ = observer; }
+
+    // Adds a node as the last child of the relative (or as a root). Throws NumberedError, changing
+    // nothing, when the relative does not exist, the key is taken or the collection is full.
+    Node &add(const NodeRelative &relative, const QString &key, const QString &text, const QString &image);
+    // Removes the node with that number and its whole subtree; the rest are renumbered in order.
+    void remove(int index);
+    // The node with that number and everything under it, as remove would take it away.
+    Subtree subtree(int index) const;
+    // Puts back a subtree that remove took away from the tree as it is now: every node of it takes its old
+    // number again, and the nodes after it move up to theirs.
+    void restore(const Subtree &subtree);
+    void clear();
+    // Empties the tree and runs build to fill it again; the observer hears of it as one reset rather
+    // than node by node, then of the selected node.
+    void replaceAll(const std::function<void()> &build);
+
+    int count() const { return static_cast<int>(nodes_.size()); }
+    Node &item(int index) const;
+    Node *findByKey(const QString &key) const { return keys_.value(key, nullptr); }
+    Node *selectedItem() const { return selected_; }
+    const std::vector<Node *> &roots() const { return roots_; }
+
+    // Moves the keyboard focus to the tree.
+    void setFocus();
+    // Opens the in-place editor on the node's label, its text selected, so that typing replaces it.
+    void startLabelEdit(Node &node);
+
+    // The view reports the person's expanding and collapsing here.
+    void setExpanded(Node &node, bool expanded) { node.expanded_ = expanded; }
+    // Expands or collapses a node for the program, as when a change is undone; the view follows.
+    void putExpanded(Node &node, bool expanded);
+
+    // The node and every node under it, the node first, each parent before its children.
+    static std::vector<Node *> subtreeNodes(Node &top);
+
+private:
+    friend class Node;
+    void select(Node *node);
+    void changed(Node &node);
+    void ensureVisible(Node &node);
+    Node &relativeNode(const NodeRelative &relative) const;
+    // The one copy of a pair of pictures that every node with those pictures points to.
+    const Node::Pictures &pictures(const QString &image, const QString &expandedImage);
+
+    // Nodes are made in blocks: a listing of tens of thousands costs one allocation per block, not one
+    // per node, and no allocator's bookkeeping per node. A removed node's place is used again.
+    struct NodeSlot
+    {
+        alignas(Node) std::byte bytes[sizeof(Node)];
+    };
+    struct FreeSlot
+    {
+        FreeSlot *next;
+    };
+    static constexpr std::size_t slotsPerBlock = 1024;
+    void *takeSlot();
+    void destroy(Node *node);
+    void destroyAll();
+
+    std::vector<Node *> nodes_;
+    std::vector<Node *> roots_;
+    QHash<QString, Node *> keys_;
+    QHash<const Node *, QString> keyOf_;
+    std::deque<Node::Pictures> pictures_;
+    std::vector<std::unique_ptr<NodeSlot[]>> blocks_;
+    std::size_t blocksInUse_ = 0;
+    std::size_t slotsTakenInLastBlock_ = slotsPerBlock;
+    FreeSlot *freeSlots_ = nullptr;
+    Node *selected_ = nullptr;
+    Observer *observer_ = nullptr;
+};
