@@ -4,14 +4,14 @@
 #include "app/MainState.h"
 #include "app/Shell.h"
 #include "app/Twips.h"
-#include "listing/ListingCommands.h"
-#include "listing/ListingTree.h"
 #include "desktop/qt/CaptionButton.h"
 #include "desktop/qt/EdgeLine.h"
 #include "desktop/qt/FindBar.h"
 #include "desktop/qt/GrowingLayout.h"
 #include "desktop/qt/ListBoxView.h"
 #include "desktop/qt/ListingTreeView.h"
+#include "listing/ListingCommands.h"
+#include "listing/ListingTree.h"
 #include "print/PrintCommands.h"
 #include "selected/SelectedList.h"
 #include "store/OpenListing.h"
@@ -235,7 +235,7 @@ void MainWindow::buildMenus()
     file->setObjectName(QStringLiteral("mnuFile"));
     addCommand(file, "mnuNewList", QStringLiteral("&New Listing"), key("Ctrl+N"), &newListing);
     addCommand(file, "mnuOpenList", QStringLiteral("&Open Listing..."), key("Ctrl+O"), &openListing);
-    QMenu *recent = file->addMenu(QStringLiteral("Open &Recent"));
+    QMenu *recent = file->addMenu(QStringLiteral("Open Re&cent"));
     recent->setObjectName(QStringLiteral("mnuOpenRecent"));
     // The list lives in the settings, which another Sorvix may have changed: it is read each time it shows.
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { showRecentListings(recent); });

@@ -1,10 +1,10 @@
 #include "ui/MainWindow.h"
 #include "app/MainState.h"
 #include "app/Twips.h"
-#include "listing/ListingTree.h"
-#include "model/TextLimit.h"
 #include "desktop/qt/CaptionButton.h"
 #include "desktop/qt/ListingTreeView.h"
+#include "listing/ListingTree.h"
+#include "model/TextLimit.h"
 #include "support/ScriptedDesktop.h"
 
 #include <QGroupBox>
@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, MenusComeInOrderWithTheirStartStates)
         {"mnuFile", "&File", true},
         {"mnuNewList", "&New Listing", true},
         {"mnuOpenList", "&Open Listing...", true},
-        {"mnuOpenRecent", "Open &Recent", true},
+        {"mnuOpenRecent", "Open Re&cent", true},
         {"mnuSep1", "-", true},
         {"mnuSave", "&Save", false},
         {"mnuSaveAs", "Save &As...", false},

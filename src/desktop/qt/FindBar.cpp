@@ -14,7 +14,7 @@ FindBar::FindBar(QWidget *parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
-    auto *label = new QLabel(QStringLiteral("&Find:"), this);
+    auto *label = new QLabel(QStringLiteral("Fi&nd:"), this);
     label->setBuddy(field_);
     field_->setObjectName(QStringLiteral("findText"));
     field_->setMaxLength(MaxTextLength);

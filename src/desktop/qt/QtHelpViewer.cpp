@@ -14,7 +14,12 @@ bool QtHelpViewer::showContents(const QString &helpFile)
         if (mainWindow_)
             window_->move(mainWindow_->frameGeometry().center() - window_->rect().center());
     }
-    window_->setSource(QUrl::fromLocalFile(file.absoluteFilePath()), QTextDocument::HtmlResource);
+    // The file may have changed since it was last shown: the viewer reads it again.
+    const QUrl source = QUrl::fromLocalFile(file.absoluteFilePath());
+    if (window_->source() == source)
+        window_->reload();
+    else
+        window_->setSource(source, QTextDocument::HtmlResource);
     if (window_->document()->isEmpty())
         return false;
     window_->setWindowTitle(window_->documentTitle().isEmpty() ? file.fileName() : window_->documentTitle());
