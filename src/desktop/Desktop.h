@@ -1,14 +1,15 @@
 #pragma once
 
-#include "files/ListingFiles.h"
 #include "desktop/FileDialog.h"
-#include "files/Files.h"
 #include "desktop/HelpViewer.h"
 #include "desktop/InputBox.h"
 #include "desktop/MessageBox.h"
 #include "desktop/MousePointer.h"
 #include "desktop/Printer.h"
 #include "desktop/PrinterDialog.h"
+#include "desktop/ProgressBox.h"
+#include "files/Files.h"
+#include "files/ListingFiles.h"
 
 // Everything the commands ask of the person's desktop. The program uses the Qt desktop; tests use a
 // scripted one that answers for the person.
@@ -25,4 +26,5 @@ public:
     virtual MousePointer &mousePointer() = 0;
     virtual Files &files() = 0;
     virtual ListingFiles &listingFiles() = 0;
+    virtual ProgressBox &progressBox() = 0;
 };

@@ -9,6 +9,7 @@
 #include "store/ListingFile.h"
 #include "store/RecentListings.h"
 
+#include <memory>
 #include <new>
 
 namespace {
@@ -33,6 +34,21 @@ void openListing(MainState &state)
     openListingFile(state, dialog.fileName);
 }
 
+namespace {
+// Reading a file, off the window's thread: a slow disk keeps the window painting and the person may cancel.
+struct ReadJob : BackgroundJob
+{
+    ReadJob(const ListingFiles &files, const QString &path)
+        : files(files)
+        , path(path)
+    {}
+    void run() override { rows = files.read(path); }
+    ListingFiles files;
+    QString path;
+    std::optional<ListingRows> rows;
+};
+} // namespace
+
 void openListingFile(MainState &state, const QString &chosen)
 {
     BusyPointer busy(state.desktop.mousePointer());
@@ -40,7 +56,10 @@ void openListingFile(MainState &state, const QString &chosen)
     try {
         // The whole file is read before the tree is touched: a bad file changes nothing, and only a file
         // that was read becomes the current listing.
-        contents = state.desktop.listingFiles().read(chosen);
+        auto job = std::make_shared<ReadJob>(state.desktop.listingFiles(), chosen);
+        if (!state.desktop.progressBox().run(QStringLiteral("Reading '%1'...").arg(chosen), job))
+            return;
+        contents = std::move(job->rows);
     } catch (const NumberedError &error) {
         busy.restore();
         if (error.number() == ErrorNumber::TableNotFound)

@@ -84,7 +84,31 @@ void saved(MainState &state, const QString &path)
 // Writes the tree to a file of its own first; the listing at path is replaced only by a complete one, which
 // then becomes the current listing. Saving onto a link replaces the file it leads to, in that file's own
 // folder, and the link stays.
-void writeListing(MainState &state, const QString &path)
+// Writing the listing's rows into a file of its own, off the window's thread. The file stays locked until it is
+// in place, so that a save of the same listing elsewhere leaves it alone; a cancelled write takes it away.
+struct WriteJob : BackgroundJob
+{
+    WriteJob(const ListingFiles &files, const QString &temporary, ListingRows rows)
+        : files(files)
+        , temporary(temporary)
+        , rows(std::move(rows))
+    {}
+    void run() override { written = files.write(temporary, rows); }
+    void cleanUp() override
+    {
+        // What the write made, whole or in part, is this job's own.
+        if (written.isOpen() || error)
+            QFile::remove(temporary);
+        written = FileHandle();
+    }
+    ListingFiles files;
+    QString temporary;
+    ListingRows rows;
+    FileHandle written;
+};
+
+// False when the person cancelled the save while it ran: nothing changed.
+bool writeListing(MainState &state, const QString &path)
 {
     Files &files = state.desktop.files();
     const QString target = files.replacedFile(path);
@@ -101,8 +125,10 @@ void writeListing(MainState &state, const QString &path)
         return NumberedError(error.number(), description);
     };
     try {
-        // Held until the file is in place, so that a save of the same listing elsewhere leaves it alone.
-        const FileHandle written = state.desktop.listingFiles().write(temporary, ListingFile::rowsOf(state.tvListing));
+        auto job =
+            std::make_shared<WriteJob>(state.desktop.listingFiles(), temporary, ListingFile::rowsOf(state.tvListing));
+        if (!state.desktop.progressBox().run(QStringLiteral("Saving '%1'...").arg(path), job))
+            return false;
         files.replace(temporary, target);
     } catch (const NumberedError &error) {
         throw fail(error);
@@ -111,6 +137,7 @@ void writeListing(MainState &state, const QString &path)
     }
     saved(state, path);
     removeStaleTemporaries(files, target);
+    return true;
 }
 
 bool replaceQuestion(MainState &state, const QString &path)
@@ -152,8 +179,7 @@ bool saveListingAs(MainState &state)
         // No keeps the existing file as it is and writes nothing; the person has already said why.
         if (state.desktop.files().exists(chosen) && !replaceQuestion(state, chosen))
             return false;
-        writeListing(state, chosen);
-        return true;
+        return writeListing(state, chosen);
     } catch (const NumberedError &error) {
         reportFailure(state, error);
         return false;

@@ -5,14 +5,21 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +94,58 @@ TEST_F(QtDesktopTest, EscapeAndClosingAnswerCancelWhereTheBoxHasItAndTheDefaultI
         EXPECT_EQ(desktop.messageBox().show(QStringLiteral("Save?"), c.code, QStringLiteral("t")), c.expected);
         EXPECT_TRUE(answer.answered());
     }
+}
+
+namespace {
+// A job that works until it is cancelled or told to stop, and says what became of it.
+struct WaitingJob : BackgroundJob
+{
+    void run() override
+    {
+        while (!isCancelled() && !stop)
+            QThread::msleep(5);
+        if (fail)
+            throw NumberedError(ErrorNumber::Corrupt, QStringLiteral("damaged"));
+        ran = !isCancelled();
+    }
+    void cleanUp() override { cleanedUp = true; }
+    std::atomic<bool> stop{false}, fail{false}, ran{false}, cleanedUp{false};
+};
+} // namespace
+
+TEST_F(QtDesktopTest, LongWorkShowsAProgressBoxAfterHalfASecondWhoseCancelLeavesTheWorkBehind)
+{
+    window.show();
+    // Quick work shows nothing and gives its result, or what it threw.
+    {
+        auto job = std::make_shared<WaitingJob>();
+        job->stop = true;
+        ModalAnswer<QProgressDialog> none([](QProgressDialog *box) { box->cancel(); }, 1000);
+        EXPECT_TRUE(desktop.progressBox().run(QStringLiteral("Reading"), job));
+        EXPECT_TRUE(job->ran);
+        EXPECT_FALSE(none.answered());
+        job = std::make_shared<WaitingJob>();
+        job->stop = job->fail = true;
+        EXPECT_THROW(desktop.progressBox().run(QStringLiteral("Reading"), job), NumberedError);
+    }
+    // Long work: the window goes on handling its events, and after half a second the box offers Cancel.
+    auto job = std::make_shared<WaitingJob>();
+    bool painted = false;
+    QTimer::singleShot(100, &window, [&] { painted = true; });
+    QElapsedTimer clock;
+    clock.start();
+    qint64 shownAfter = 0;
+    ModalAnswer<QProgressDialog> cancel([&](QProgressDialog *box) {
+        shownAfter = clock.elapsed();
+        EXPECT_EQ(box->labelText(), QStringLiteral("Reading '/slow/list.MDB'..."));
+        box->findChild<QPushButton *>()->click();
+    });
+    EXPECT_FALSE(desktop.progressBox().run(QStringLiteral("Reading '/slow/list.MDB'..."), job));
+    EXPECT_TRUE(cancel.answered());
+    EXPECT_TRUE(painted);
+    EXPECT_GE(shownAfter, 450);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return job->cleanedUp.load(); }, 2000));
+    EXPECT_FALSE(job->ran);
 }
 
 TEST_F(QtDesktopTest, InputBoxPromptsInPlainTextAndCancelGivesNothing)

@@ -32,6 +32,7 @@ public:
     MousePointer &mousePointer() override { std::abort(); }
     Files &files() override { std::abort(); }
     ListingFiles &listingFiles() override { std::abort(); }
+    ProgressBox &progressBox() override { std::abort(); }
 };
 
 // Work with every kind of field: keys, categories and items, a selection, typed and orphaned entries.

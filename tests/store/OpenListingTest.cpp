@@ -112,16 +112,31 @@ protected:
         return shown;
     }
 
-    void expectUntouched()
+    void expectUntouched(bool saved = true)
     {
         EXPECT_EQ(texts(), (QStringList{"My List", "Fruit", "Apple"}));
         EXPECT_EQ(state.lstSelected.count(), 1);
-        EXPECT_TRUE(state.bSaved);
+        EXPECT_EQ(state.bSaved, saved);
         EXPECT_FALSE(enabled(Command::Save));
         EXPECT_EQ(desktop.takePointerCodes(), (std::vector<int>{11, 0}));
     }
 };
 } // namespace
+
+// An open the person cancels while the file is read changes nothing and says nothing.
+TEST_F(OpenListingTest, AnOpenCancelledWhileTheFileIsReadChangesNothing)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    NodeCollection other;
+    Listing::addTopLevelNode(other).setText(QStringLiteral("Other"));
+    desktop.listingFiles().write(path, ListingFile::rowsOf(other));
+    desktop.cancelNextWork();
+    open(path);
+    expectUntouched();
+    EXPECT_EQ(state.dbName, QString());
+    EXPECT_EQ(desktop.workShown(), std::vector<QString>{QStringLiteral("Reading '%1'...").arg(path)});
+    EXPECT_EQ(desktop.prompts().size(), 1u);
+}
 
 TEST_F(OpenListingTest, RebuildsTheTreeFromASavedListing)
 {

@@ -140,6 +140,27 @@ TEST_F(SaveListingTest, CancelChangesNothing)
     EXPECT_EQ(desktop.prompts().size(), 2u);
 }
 
+// A save the person cancels while it is written leaves the old listing, no temporary, and the flag as it was.
+TEST_F(SaveListingTest, ASaveCancelledWhileItIsWrittenChangesNothing)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    const QByteArray old = existingListing(path);
+    state.dbName = path;
+    desktop.chooseFile(path);
+    desktop.cancelNextWork();
+    saveListing(state);
+    desktop.chooseFile(path);
+    desktop.answerMessage(MessageAnswer::Yes);
+    desktop.cancelNextWork();
+    EXPECT_FALSE(saveListingAs(state));
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
+    EXPECT_FALSE(state.bSaved);
+    EXPECT_EQ(desktop.workShown(), (std::vector<QString>(2, QStringLiteral("Saving '%1'...").arg(path))));
+    // Only the dialogs and Save As's question about the existing file were shown: no message of a failure.
+    ASSERT_EQ(desktop.prompts().size(), 3u);
+}
+
 TEST_F(SaveListingTest, AFailureAtAnyStepOfTheWriteKeepsTheOldListingAndSaysSo)
 {
     const QString path = pathOf(QStringLiteral("list.MDB"));

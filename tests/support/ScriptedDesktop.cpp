@@ -17,6 +17,7 @@ ScriptedDesktop::~ScriptedDesktop()
     EXPECT_TRUE(inputAnswers_.empty()) << inputAnswers_.size() << " scripted inputs were not used";
     EXPECT_TRUE(fileAnswers_.empty()) << fileAnswers_.size() << " scripted file choices were not used";
     EXPECT_EQ(printerSetupAnswers_, 0) << "scripted printer set-ups were not used";
+    EXPECT_EQ(workCancellations_, 0) << "scripted cancellations of work were not used";
 }
 
 void ScriptedDesktop::answerMessage(MessageAnswer answer)
@@ -59,6 +60,20 @@ MessageAnswer ScriptedDesktop::ScriptedMessageBox::show(const QString &text, Mes
                                             : answer == MessageAnswer::Ok);
     EXPECT_TRUE(fits) << "answer does not fit the buttons of: " << text.toStdString();
     return answer;
+}
+
+bool ScriptedDesktop::ScriptedProgressBox::run(const QString &what, const std::shared_ptr<BackgroundJob> &job)
+{
+    desktop.workShown_.push_back(what);
+    const bool cancelled = desktop.workCancellations_ > 0 && job->cancel();
+    if (cancelled)
+        --desktop.workCancellations_;
+    job->execute();
+    if (cancelled)
+        return false;
+    if (job->error)
+        std::rethrow_exception(job->error);
+    return true;
 }
 
 QString ScriptedDesktop::ScriptedInputBox::ask(const QString &prompt, const QString &title)

@@ -70,6 +70,10 @@ public:
     // From now on, just before a file is put in place of another, a save running elsewhere cleans up what it
     // takes for left behind.
     void cleanUpBeforeReplace(bool cleanUp) { files_.cleanUpBeforeReplace = cleanUp; }
+    // The next long piece of work is cancelled by the person while it runs: it runs to its end, cancelled.
+    void cancelNextWork() { ++workCancellations_; }
+    // What the progress boxes said, in order.
+    const std::vector<QString> &workShown() const { return workShown_; }
     // Prints on a real printer instead of recording the lines.
     void usePrinter(Printer *printer) { realPrinter_ = printer; }
 
@@ -93,6 +97,7 @@ public:
     MousePointer &mousePointer() override { return mousePointer_; }
     Files &files() override { return files_; }
     ListingFiles &listingFiles() override { return listingFiles_; }
+    ProgressBox &progressBox() override { return progressBox_; }
 
 private:
     struct ScriptedMessageBox : MessageBox
@@ -192,6 +197,18 @@ private:
     Printer *realPrinter_ = nullptr;
     ScriptedHelpViewer helpViewer_{*this};
     RecordingPointer mousePointer_{*this};
+    // Runs each job at once, on the test's own thread.
+    struct ScriptedProgressBox : ProgressBox
+    {
+        ScriptedDesktop &desktop;
+        explicit ScriptedProgressBox(ScriptedDesktop &d)
+            : desktop(d)
+        {}
+        bool run(const QString &what, const std::shared_ptr<BackgroundJob> &job) override;
+    };
+    ScriptedProgressBox progressBox_{*this};
+    int workCancellations_ = 0;
+    std::vector<QString> workShown_;
     struct FailingFiles : LocalFiles
     {
         bool failFolderSyncs = false;

@@ -7,6 +7,7 @@
 #include "desktop/qt/QtInputBox.h"
 #include "desktop/qt/QtMessageBox.h"
 #include "desktop/qt/QtMousePointer.h"
+#include "desktop/qt/QtProgressBox.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,6 +28,7 @@ public:
     PrinterDialog &printerDialog() override { return printDevice().dialog(); }
     Printer &printer() override { return printDevice().printer(); }
     HelpViewer &helpViewer() override { return helpViewer_; }
+    ProgressBox &progressBox() override { return progressBox_; }
     MousePointer &mousePointer() override { return mousePointer_; }
     Files &files() override { return files_; }
     ListingFiles &listingFiles() override { return listingFiles_; }
@@ -45,6 +47,7 @@ private:
     QtFileDialog fileDialog_{window_};
     std::unique_ptr<PrintDevice> printDevice_;
     QtHelpViewer helpViewer_{window_};
+    QtProgressBox progressBox_{window_};
     QtMousePointer mousePointer_;
     LocalFiles files_;
     ListingFiles listingFiles_;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+// Work that may take long (reading or writing a file on a slow disk), done off the window's thread. It owns
+// what it works on, for it may go on after the person cancelled it, and it ends exactly one way: finished, or
+// cancelled, in which case it undoes what it left behind itself.
+class BackgroundJob
+{
+public:
+    virtual ~BackgroundJob() = default;
+
+    // On the worker's thread: runs the job, keeps what it threw, and cleans up if it was cancelled meanwhile.
+    void execute()
+    {
+        try {
+            run();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        State running = State::Running;
+        if (!state_.compare_exchange_strong(running, State::Finished))
+            cleanUp();
+    }
+    // Called by whoever waits: true when the job was cancelled before it finished.
+    bool cancel()
+    {
+        State running = State::Running;
+        return state_.compare_exchange_strong(running, State::Cancelled);
+    }
+    bool isCancelled() const { return state_ == State::Cancelled; }
+
+    // What run() threw, for the one who waited.
+    std::exception_ptr error;
+
+protected:
+    virtual void run() = 0;
+    // Takes away what a cancelled job left behind; nobody will use it.
+    virtual void cleanUp() {}
+
+private:
+    enum class State
+    {
+        Running,
+        Finished,
+        Cancelled
+    };
+    std::atomic<State> state_{State::Running};
+};
+
+// Waits for a job while the window keeps painting. Within half a second nothing shows; after that a box says
+// what is being done and offers Cancel.
+class ProgressBox
+{
+public:
+    virtual ~ProgressBox() = default;
+    // True when the job finished (what it threw is thrown again here); false when the person cancelled it.
+    virtual bool run(const QString &what, const std::shared_ptr<BackgroundJob> &job) = 0;
+};
