@@ -174,7 +174,7 @@ void ListingTreeView::widenFor(const Node &node)
 {
     int depth = 0;
     for (const Node *ancestor = node.parent(); ancestor; ancestor = ancestor->parent(), ++depth) {
-        if (!ancestor->isExpanded())
+        if (!showsChildren(*ancestor))
             return;
     }
     Widest widest = widest_;
@@ -206,11 +206,18 @@ void ListingTreeView::widenRows(const Node &from, int depth, Widest &widest)
         const int width = rowWidth(*node, level);
         if (!widest.node || width > widest.width)
             widest = {width, node};
-        if (node->isExpanded()) {
+        if (showsChildren(*node)) {
             for (const Node *child : node->children())
                 pending.emplace_back(child, level + 1);
         }
     }
+}
+
+bool ListingTreeView::showsChildren(const Node &node) const
+{
+    // What the view shows, not what the collection holds: a subtree put back expanded shows its rows only once
+    // the view has expanded it, and is measured then, once.
+    return !node.children().empty() && isExpanded(model_->indexOf(&node));
 }
 
 bool ListingTreeView::holdsWidest(const Node &node) const

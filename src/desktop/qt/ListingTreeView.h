@@ -69,6 +69,7 @@ private:
     void showColumnWidth(const Widest &widest);
     // True when the widest row is the node or lies under it.
     bool holdsWidest(const Node &node) const;
+    bool showsChildren(const Node &node) const;
     int rowWidth(const Node &node, int depth);
 
     NodeCollection &nodes_;
