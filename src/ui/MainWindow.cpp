@@ -325,10 +325,9 @@ void MainWindow::buildFindBar()
     findBar_->hide();
     column->addWidget(findBar_);
     setCentralWidget(central);
-    connect(findBar_, &FindBar::searchEdited, this,
-            [this] { run([this](MainState &) { find(Find::Direction::Next, true); }); });
-    connect(findBar_, &FindBar::nextRequested, this,
-            [this] { run([this](MainState &) { find(Find::Direction::Next, false); }); });
+    // A search changes only what is selected: it is no command that could leave an edit open or work unsaved.
+    connect(findBar_, &FindBar::searchEdited, this, [this] { find(Find::Direction::Next, true); });
+    connect(findBar_, &FindBar::nextRequested, this, [this] { find(Find::Direction::Next, false); });
     connect(findBar_, &FindBar::closed, this, [this] {
         showFindBar(false);
         (findInSelected_ ? static_cast<QWidget *>(lstSelected_) : tvListing_)->setFocus(Qt::OtherFocusReason);
