@@ -9,6 +9,13 @@
 
 #include <QString>
 
+// Whether a dbName names a listing file: there is none at start (empty) and after Remove Listing (a single
+// space), the two ways the listing's first platform had of saying so.
+inline bool namesListingFile(const QString &dbName)
+{
+    return !dbName.isEmpty() && dbName != QStringLiteral(" ");
+}
+
 // Everything the running program knows, owned by the main window for the life of the program.
 // Commands are plain functions on it, so they run in tests without a window on screen.
 struct MainState

@@ -326,7 +326,7 @@ void restore(MainState &state, const Snapshot &snapshot)
 
 QString listingName(const Snapshot &snapshot)
 {
-    if (!snapshot.dbName.trimmed().isEmpty())
+    if (namesListingFile(snapshot.dbName))
         return QFileInfo(snapshot.dbName).fileName();
     return snapshot.nodes.empty() ? Listing::topLevelText : snapshot.nodes.front().text;
 }

@@ -21,8 +21,3 @@ void openStartupListing(MainState &state, const QStringList &arguments)
     if (arguments.size() > 1 && openListingQuestion(state))
         openListingFile(state, QFileInfo(arguments.at(1)).absoluteFilePath());
 }
-
-bool exitPath(MainState &state)
-{
-    return exitQuestion(state);
-}

@@ -42,7 +42,7 @@ bool removeListingFile(MainState &state)
 
 void removeListing(MainState &state)
 {
-    if (state.dbName.isEmpty() || state.dbName == QStringLiteral(" "))
+    if (!namesListingFile(state.dbName))
         return;
     Files &files = state.desktop.files();
     try {

@@ -4,6 +4,7 @@
 #include "app/MainState.h"
 #include "app/Shell.h"
 #include "app/Twips.h"
+#include "app/UnsavedQuestions.h"
 #include "desktop/qt/CaptionButton.h"
 #include "desktop/qt/EdgeLine.h"
 #include "desktop/qt/FindBar.h"
@@ -103,9 +104,8 @@ void MainWindow::showListingName()
 {
     // The file's name and the program's, as desktops show a document; a mark while it has unsaved changes.
     const QString &file = state_.dbName;
-    const bool named = !file.isEmpty() && file != QStringLiteral(" ");
-    setWindowTitle(named ? QFileInfo(file).fileName() + QStringLiteral("[*] \u2014 Sorvix")
-                         : QStringLiteral("Sorvix[*]"));
+    setWindowTitle(namesListingFile(file) ? QFileInfo(file).fileName() + QStringLiteral("[*] \u2014 Sorvix")
+                                          : QStringLiteral("Sorvix[*]"));
     setWindowModified(!state_.bSaved);
 }
 
@@ -418,7 +418,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     tvListing_->commitEdit();
     // The exit question may be answered Yes and the save then not happen: the window stays, and the listing with it.
-    if (!exitPath(state_)) {
+    if (!exitQuestion(state_)) {
         event->ignore();
         Q_EMIT changed();
         return;

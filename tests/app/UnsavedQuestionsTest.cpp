@@ -32,7 +32,7 @@ protected:
 TEST_F(UnsavedQuestionsTest, NothingIsAskedWhenTheTreeIsSaved)
 {
     state.bSaved = true;
-    exitPath(state);
+    exitQuestion(state);
     newListing(state);
     EXPECT_TRUE(desktop.prompts().empty());
 }
@@ -42,7 +42,7 @@ TEST_F(UnsavedQuestionsTest, NoGoesOnWithoutWritingAndTheFlagStays)
     desktop.answerMessage(MessageAnswer::No);
     newListing(state);
     desktop.answerMessage(MessageAnswer::No);
-    EXPECT_TRUE(exitPath(state));
+    EXPECT_TRUE(exitQuestion(state));
     EXPECT_EQ(desktop.prompts(), (Prompts{message(notSaved + newLine, 35), message(notSaved + exitLine, 35)}));
     EXPECT_TRUE(filesInFolder().isEmpty());
     EXPECT_FALSE(state.bSaved);
@@ -76,7 +76,7 @@ TEST_F(UnsavedQuestionsTest, AfterYesOnlyASaveThatHappenedLetsTheCallerGoOn)
         const char *name;
         std::function<bool()> run;
     } callers[] = {
-        {"exit", [&] { return exitPath(state); }},
+        {"exit", [&] { return exitQuestion(state); }},
         {"New Listing",
          [&] {
              newListing(state);
@@ -112,7 +112,7 @@ TEST_F(UnsavedQuestionsTest, CancelStopsEveryCallerWithNothingChangedAndNoDialog
         QString secondLine;
         std::function<void()> run;
     } callers[] = {
-        {"exit", exitLine, [&] { EXPECT_FALSE(exitPath(state)); }},
+        {"exit", exitLine, [&] { EXPECT_FALSE(exitQuestion(state)); }},
         {"New Listing", newLine, [&] { newListing(state); }},
         {"Open", QStringLiteral("Do you want to save it before opening another listing?"), [&] { openListing(state); }},
     };
@@ -140,6 +140,6 @@ TEST_F(UnsavedQuestionsTest, YesWithASaveThatHappenedGoesOn)
     EXPECT_EQ(state.dbName, path);
     EXPECT_EQ(desktop.listingFiles().read(path)->categories.size(), 1u);
     EXPECT_EQ(tree().count(), 1);
-    EXPECT_TRUE(exitPath(state));
+    EXPECT_TRUE(exitQuestion(state));
     EXPECT_EQ(desktop.prompts(), (Prompts{message(notSaved + newLine, 35), saveAsDialog()}));
 }

@@ -1,5 +1,6 @@
 #include "store/RemoveListing.h"
 #include "app/Shell.h"
+#include "app/UnsavedQuestions.h"
 #include "support/ListingFixture.h"
 
 #include <QUrl>
@@ -99,7 +100,7 @@ TEST_F(RemoveListingTest, AsksWithThePathAsItIsThenTrashesTheFileDeletesItsLockA
 
     // Nothing to remove now, and nothing to ask about on the way out.
     removeListing(state);
-    exitPath(state);
+    exitQuestion(state);
     EXPECT_EQ(desktop.prompts().size(), 2u);
 }
 

@@ -264,14 +264,9 @@ void ListingTreeView::expandBranches(Node *top)
     // Qt's own '*' keeps an expanded state for every leaf as well; only nodes with children need one.
     // The layout waits until everything is expanded.
     scheduleDelayedItemsLayout();
-    std::vector<Node *> pending{top};
-    while (!pending.empty()) {
-        Node *node = pending.back();
-        pending.pop_back();
-        if (node->children().empty())
-            continue;
-        expand(model_->indexOf(node));
-        pending.insert(pending.end(), node->children().begin(), node->children().end());
+    for (Node *node : NodeCollection::subtreeNodes(*top)) {
+        if (!node->children().empty())
+            expand(model_->indexOf(node));
     }
 }
 
@@ -304,13 +299,11 @@ void ListingTreeView::restoreExpanded()
     {
         // The collection has these nodes expanded already.
         const QScopedValueRollback guard(refolding_, true);
-        std::vector<Node *> pending(nodes_.roots().begin(), nodes_.roots().end());
-        while (!pending.empty()) {
-            Node *node = pending.back();
-            pending.pop_back();
-            if (node->isExpanded())
-                expand(model_->indexOf(node));
-            pending.insert(pending.end(), node->children().begin(), node->children().end());
+        for (Node *root : nodes_.roots()) {
+            for (Node *node : NodeCollection::subtreeNodes(*root)) {
+                if (node->isExpanded())
+                    expand(model_->indexOf(node));
+            }
         }
     }
     fitColumn();
