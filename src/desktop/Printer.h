@@ -19,6 +19,8 @@ public:
     virtual void setFontSize(double points) = 0;
     // Every page ends with this line at this size: %1 the page's number, %2 the number of pages.
     virtual void setPageNumbers(const QString &format, double points) = 0;
+    // The text keeps at least this far from every edge of the paper, in millimetres.
+    virtual void setMinimumMargins(double millimetres) = 0;
     // A page begun by one of the lines printed from now on starts with this text in the current font;
     // an empty text for none.
     virtual void setContinuedHeading(const QString &text) = 0;

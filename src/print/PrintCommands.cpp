@@ -54,6 +54,8 @@ void writeDocument(MainState &state, const QString &subtitle)
 {
     Printer &printer = state.desktop.printer();
     const NodeCollection &tree = state.tvListing;
+    // The page's rules: a margin of at least 15 mm, whatever the printer could reach, and numbered pages.
+    printer.setMinimumMargins(15);
     printer.setPageNumbers(QStringLiteral("Page %1 of %2"), 6);
     printer.printLine({});
     printer.setBold(true);

@@ -211,6 +211,7 @@ TEST_F(PrintCommandsTest, PreviewAsksAsPrintDoesAndShowsTheSameDocument)
     print(QStringLiteral("Saturday"));
     const Lines printed = desktop.takePrinted();
     EXPECT_EQ(desktop.pageNumbers(), (std::pair<QString, double>{QStringLiteral("Page %1 of %2"), 6}));
+    EXPECT_EQ(desktop.minimumMargins(), 15);
 
     desktop.answerInput(QStringLiteral("Saturday"));
     previewSelectedList(state);

@@ -82,6 +82,8 @@ public:
     std::vector<PrintedLine> takePrinted() { return std::exchange(printed_, {}); }
     int documentsEnded() const { return documentsEnded_; }
     int documentsPreviewed() const { return documentsPreviewed_; }
+    // The least margin a page keeps, as last set, in millimetres.
+    double minimumMargins() const { return minimumMargins_; }
     // The page number line's format and size, as last set.
     std::pair<QString, double> pageNumbers() const { return pageNumbers_; }
     const std::vector<QString> &helpFilesShown() const { return helpFilesShown_; }
@@ -148,6 +150,7 @@ private:
         void setBold(bool b) override { bold = b; }
         void setFontSize(double points) override { size = points; }
         void setPageNumbers(const QString &format, double points) override { desktop.pageNumbers_ = {format, points}; }
+        void setMinimumMargins(double millimetres) override { desktop.minimumMargins_ = millimetres; }
         void setContinuedHeading(const QString &text) override { continuedHeading = text; }
         void printLine(const QString &text) override;
         void printAtTab(int column, const QString &text) override;
@@ -186,6 +189,7 @@ private:
     int documentsEnded_ = 0;
     int documentsPreviewed_ = 0;
     std::pair<QString, double> pageNumbers_;
+    double minimumMargins_ = 0;
     std::vector<QString> helpFilesShown_;
     std::vector<int> pointerCodes_;
 

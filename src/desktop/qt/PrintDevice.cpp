@@ -27,6 +27,7 @@ public:
     void setBold(bool) override { fail(); }
     void setFontSize(double) override { fail(); }
     void setPageNumbers(const QString &, double) override { fail(); }
+    void setMinimumMargins(double) override { fail(); }
     void setContinuedHeading(const QString &) override { fail(); }
     void printLine(const QString &) override { fail(); }
     void printAtTab(int, const QString &) override { fail(); }

@@ -27,4 +27,5 @@ struct PrintDocument
     std::vector<Line> continuedHeadings;
     QString pageNumberFormat;
     int pageNumberFont = none;
+    double minimumMarginMm = 0;
 };

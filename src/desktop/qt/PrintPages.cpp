@@ -7,7 +7,6 @@
 #include <utility>
 
 namespace {
-constexpr double minimumMarginMm = 15;
 // Shaping moves glyphs by their kerning and joins some into ligatures; a text whose plain advances
 // take at most this share of its line fits on it whatever shaping does.
 constexpr double shareSureToFit = 0.8;
@@ -44,7 +43,7 @@ PrintPages::PrintPages(const PrintDocument &document, QPrinter &printer)
     // The painter's origin is the corner of the printable area; the paper is larger where the
     // printer cannot print to its edge.
     const QRectF printable = printer_.pageRect(QPrinter::DevicePixel);
-    const double margin = minimumMarginMm / 25.4 * printer_.resolution();
+    const double margin = document.minimumMarginMm / 25.4 * printer_.resolution();
     area_ = printer_.paperRect(QPrinter::DevicePixel)
                 .adjusted(margin, margin, -margin, -margin)
                 .intersected(printable)

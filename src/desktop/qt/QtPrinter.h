@@ -27,6 +27,7 @@ public:
     void setBold(bool bold) override;
     void setFontSize(double points) override;
     void setPageNumbers(const QString &format, double points) override;
+    void setMinimumMargins(double millimetres) override { document_.minimumMarginMm = millimetres; }
     void setContinuedHeading(const QString &text) override;
     void printLine(const QString &text) override;
     void printAtTab(int column, const QString &text) override;
