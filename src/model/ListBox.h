@@ -34,9 +34,6 @@ public:
 
     // Appends an entry; returns its row (the list box's NewIndex).
     int addItem(const QString &text, qint32 itemData = 0, quint32 flags = 0);
-    // Removes every selected entry in one pass; the others keep their order, and the current entry
-    // stays current unless it was removed.
-    void removeSelected() { takeRows(selectedRows()); }
     void clear();
     // Puts entries back as they were, with their selection and current entry, in one reset: a view takes the
     // selection from the entries and shows the current entry without selecting it.

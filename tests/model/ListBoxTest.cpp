@@ -17,7 +17,7 @@ TEST(ListBoxTest, KeepsOrderSelectionAndCurrentEntryThroughRemovals)
     list.setSelected(1, true);
     list.setListIndex(3);
 
-    list.removeSelected();
+    list.takeRows(list.selectedRows());
     EXPECT_EQ(list.count(), 4);
     EXPECT_EQ(list.entry(1).text, QStringLiteral("c"));
     EXPECT_EQ(list.entry(1).itemData, 7);
@@ -26,7 +26,7 @@ TEST(ListBoxTest, KeepsOrderSelectionAndCurrentEntryThroughRemovals)
     EXPECT_FALSE(list.isSelected(1));
 
     list.setSelected(2, true);
-    list.removeSelected();
+    list.takeRows(list.selectedRows());
     EXPECT_EQ(list.listIndex(), -1);
     EXPECT_EQ(model.rowCount(), 3);
 
@@ -59,7 +59,7 @@ TEST(ListBoxTest, RemoveSelectedKeepsTheRestInOrderAndTheCurrentEntryWhereItIs)
             list.setSelected(row, true);
         list.setListIndex(c.current);
 
-        list.removeSelected();
+        list.takeRows(list.selectedRows());
         QStringList left;
         for (int row = 0; row < list.count(); ++row) {
             left << list.entry(row).text;

@@ -49,7 +49,7 @@ MessageAnswer QtMessageBox::show(const QString &text, MessageCode code, const QS
     case QMessageBox::Cancel:
         return MessageAnswer::Cancel;
     default:
-        // Closing the box answers with its escape button.
+        // A box with OK alone has no other answer; closing any other box answers with its escape button.
         return MessageAnswer::Ok;
     }
 }
