@@ -8,13 +8,13 @@ Node &addTopLevelNode(NodeCollection &tree)
     return top;
 }
 
-Node &newCategoryNode(NodeCollection &tree, const QString &text, const QString &key)
+Node &newCategoryNode(NodeCollection &tree, QString text, const QString &key)
 {
-    return tree.add(topLevelKey, key, text, imageClosed);
+    return tree.add(topLevelKey, key, std::move(text), imageClosed);
 }
 
-Node &newItemNode(NodeCollection &tree, const Node &parent, const QString &text)
+Node &newItemNode(NodeCollection &tree, const Node &parent, QString text)
 {
-    return tree.add(parent.index(), {}, text, imageLeaf);
+    return tree.add(parent.index(), {}, std::move(text), imageLeaf);
 }
 } // namespace Listing

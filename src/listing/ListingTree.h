@@ -23,7 +23,7 @@ inline bool isItem(const Node &node)
 // Adds the listing's root into an empty tree, which makes it node number 1.
 Node &addTopLevelNode(NodeCollection &tree);
 // A category: the last child of the top-level node, with a key only when rebuilt from a file.
-Node &newCategoryNode(NodeCollection &tree, const QString &text, const QString &key = {});
+Node &newCategoryNode(NodeCollection &tree, QString text, const QString &key = {});
 // An item: the last child of a category, or of the top-level node.
-Node &newItemNode(NodeCollection &tree, const Node &parent, const QString &text);
+Node &newItemNode(NodeCollection &tree, const Node &parent, QString text);
 } // namespace Listing

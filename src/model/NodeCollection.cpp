@@ -66,7 +66,7 @@ Node &NodeCollection::relativeNode(const NodeRelative &relative) const
     return *node;
 }
 
-Node &NodeCollection::add(const NodeRelative &relative, const QString &key, const QString &text, const QString &image)
+Node &NodeCollection::add(const NodeRelative &relative, const QString &key, QString text, const QString &image)
 {
     Node *parent = std::holds_alternative<std::monostate>(relative) ? nullptr : &relativeNode(relative);
     if (!key.isEmpty() && keys_.contains(key))
@@ -83,7 +83,7 @@ Node &NodeCollection::add(const NodeRelative &relative, const QString &key, cons
     makeRoomForOne(nodes_);
     makeRoomForOne(siblings);
     const Node::Pictures &shown = pictures(image, {});
-    Node &added = *new (takeSlot()) Node(*this, parent, text, shown);
+    Node &added = *new (takeSlot()) Node(*this, parent, std::move(text), shown);
 
     if (observer_)
         observer_->nodeAboutToBeAdded(parent, row);
@@ -99,6 +99,18 @@ Node &NodeCollection::add(const NodeRelative &relative, const QString &key, cons
     if (observer_)
         observer_->nodeAdded(added);
     return added;
+}
+
+void NodeCollection::reserve(int nodes)
+{
+    nodes_.reserve(static_cast<std::size_t>(nodes));
+}
+
+void NodeCollection::reserveChildren(Node &parent, int children)
+{
+    if (!parent.children_)
+        parent.children_ = std::make_unique<std::vector<Node *>>();
+    parent.children_->reserve(parent.children_->size() + static_cast<std::size_t>(children));
 }
 
 void NodeCollection::remove(int index)

@@ -71,7 +71,11 @@ public:
 
     // Adds a node as the last child of the relative (or as a root). Throws NumberedError, changing
     // nothing, when the relative does not exist, the key is taken or the collection is full.
-    Node &add(const NodeRelative &relative, const QString &key, const QString &text, const QString &image);
+    Node &add(const NodeRelative &relative, const QString &key, QString text, const QString &image);
+    // Makes room for that many nodes in all, and for that many children of the parent, so that a tree built
+    // from a file allocates each list once.
+    void reserve(int nodes);
+    void reserveChildren(Node &parent, int children);
     // Removes the node with that number and its whole subtree; the rest are renumbered in order.
     void remove(int index);
     // The node with that number and everything under it, as remove would take it away.

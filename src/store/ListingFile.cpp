@@ -24,7 +24,7 @@ ListingRows rowsOf(const NodeCollection &tree)
     return rows;
 }
 
-void rebuild(NodeCollection &tree, const ListingRows &rows)
+void rebuild(NodeCollection &tree, ListingRows rows)
 {
     Node &top = Listing::addTopLevelNode(tree);
     top.setSelected(true);
@@ -32,39 +32,42 @@ void rebuild(NodeCollection &tree, const ListingRows &rows)
 
     // Each category's items linked in stored order, first and last per category and the next one per item, so
     // that a listing of tens of thousands of items needs no list of them; the last group holds the items that
-    // name no category.
-    const std::vector<ListingRow> &categories = rows.categories;
-    const std::vector<ListingRow> &items = rows.items;
-    const auto groupOf = [&](const ListingRow &item) {
-        const auto found =
-            std::lower_bound(categories.begin(), categories.end(), item.number,
-                             [](const ListingRow &category, qint16 number) { return category.number < number; });
-        return found != categories.end() && found->number == item.number
-                   ? static_cast<std::size_t>(found - categories.begin())
-                   : categories.size();
-    };
+    // name no category. A category is found by its number in a table of every number a row can hold; where two
+    // categories share a number, the first takes its items.
+    std::vector<ListingRow> &categories = rows.categories;
+    std::vector<ListingRow> &items = rows.items;
     constexpr quint16 none = 0xffff;
+    const auto groups = static_cast<quint16>(categories.size());
+    std::vector<quint16> groupOf(std::size_t(1) << 16, groups);
+    const auto slot = [](qint16 number) { return static_cast<std::size_t>(static_cast<quint16>(number)); };
+    for (std::size_t c = categories.size(); c-- > 0;)
+        groupOf[slot(categories[c].number)] = static_cast<quint16>(c);
     std::vector<quint16> first(categories.size() + 1, none), last(categories.size() + 1, none);
+    std::vector<int> sizes(categories.size() + 1, 0);
     std::vector<quint16> next(items.size(), none);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::size_t group = groupOf(items[i]);
+        const quint16 group = groupOf[slot(items[i].number)];
         (first[group] == none ? first[group] : next[last[group]]) = static_cast<quint16>(i);
         last[group] = static_cast<quint16>(i);
+        ++sizes[group];
     }
 
+    tree.reserve(static_cast<int>(1 + categories.size() + items.size()));
+    tree.reserveChildren(top, static_cast<int>(categories.size()) + sizes[groups]);
     for (std::size_t c = 0; c < categories.size(); ++c) {
-        Node &node = Listing::newCategoryNode(tree, categories[c].text,
+        Node &node = Listing::newCategoryNode(tree, std::move(categories[c].text),
                                               QStringLiteral("UK") + QString::number(categories[c].number));
         node.ensureVisible();
+        tree.reserveChildren(node, sizes[c]);
         for (quint16 i = first[c]; i != none; i = next[i])
-            Listing::newItemNode(tree, node, items[i].text);
+            Listing::newItemNode(tree, node, std::move(items[i].text));
     }
     // Under the top-level node in order of the number they name.
     std::vector<ListingRow> loose;
-    for (quint16 i = first[categories.size()]; i != none; i = next[i])
-        loose.push_back(items[i]);
+    for (quint16 i = first[groups]; i != none; i = next[i])
+        loose.push_back(std::move(items[i]));
     ListingRules::sortByNumber(loose);
-    for (const ListingRow &item : loose)
-        Listing::newItemNode(tree, top, item.text);
+    for (ListingRow &item : loose)
+        Listing::newItemNode(tree, top, std::move(item.text));
 }
 } // namespace ListingFile

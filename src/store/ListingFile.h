@@ -12,5 +12,5 @@ ListingRows rowsOf(const NodeCollection &tree);
 // Builds the tree into an empty one from rows as read: the top-level node, then each category followed by its
 // items in stored order. Items that name no category of the file, the top-level node's among them, go under
 // the top-level node.
-void rebuild(NodeCollection &tree, const ListingRows &rows);
+void rebuild(NodeCollection &tree, ListingRows rows);
 } // namespace ListingFile

@@ -76,7 +76,7 @@ void openListingFile(MainState &state, const QString &chosen)
 
     state.dbName = chosen;
     try {
-        state.tvListing.replaceAll([&] { ListingFile::rebuild(state.tvListing, *contents); });
+        state.tvListing.replaceAll([&] { ListingFile::rebuild(state.tvListing, std::move(*contents)); });
     } catch (const std::bad_alloc &) {
         // The tree holds part of the file now, which nothing done before may touch.
         state.history.startAfresh();
