@@ -1,13 +1,10 @@
 #include "support/StalledDisk.h"
 
-#include "support/Processes.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include <sched.h>
@@ -101,21 +98,4 @@ void StalledDisk::release()
 bool StalledDisk::waitUntilClosed(int limitMs)
 {
     return QTest::qWaitFor([&] { return open_ == 0; }, limitMs);
-}
-
-bool isKilled(pid_t pid)
-{
-    if (!isRunning(pid))
-        return true;
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return true;
-    // The signals pending for the process, in hexadecimal; SIGKILL is signal 9.
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("ShdPnd:") || line.startsWith("SigPnd:")) {
-            if (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ULL << (SIGKILL - 1)))
-                return true;
-        }
-    }
-    return false;
 }

@@ -41,6 +41,3 @@ private:
     pid_t stalled_ = 0;
     int open_ = 0;
 };
-
-// Whether the process is gone or dies as soon as it leaves the kernel: SIGKILL is pending for it.
-bool isKilled(pid_t pid);
