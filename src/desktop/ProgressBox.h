@@ -5,10 +5,11 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <stop_token>
 
 // Work that may take long (reading or writing a file on a slow disk), done off the window's thread. It owns
-// what it works on, for it may go on after the person cancelled it, and it ends exactly one way: finished, or
-// cancelled, in which case it undoes what it left behind itself.
+// what it works on, for it may go on for a moment after the person cancelled it, and it ends exactly one way:
+// finished, or cancelled, in which case it undoes what it left behind itself.
 class BackgroundJob
 {
 public:
@@ -26,11 +27,14 @@ public:
         if (!state_.compare_exchange_strong(running, State::Finished))
             cleanUp();
     }
-    // Called by whoever waits: true when the job was cancelled before it finished.
+    // Called by whoever waits: true when the job was cancelled before it finished. The work is asked to stop.
     bool cancel()
     {
         State running = State::Running;
-        return state_.compare_exchange_strong(running, State::Cancelled);
+        if (!state_.compare_exchange_strong(running, State::Cancelled))
+            return false;
+        stop_.request_stop();
+        return true;
     }
     bool isCancelled() const { return state_ == State::Cancelled; }
 
@@ -39,6 +43,8 @@ public:
 
 protected:
     virtual void run() = 0;
+    // For the work to pass down: stop is requested once the job is cancelled, and what it throws then is dropped.
+    std::stop_token stopToken() const { return stop_.get_token(); }
     // Takes away what a cancelled job left behind; nobody will use it.
     virtual void cleanUp() {}
 
@@ -50,6 +56,7 @@ private:
         Cancelled
     };
     std::atomic<State> state_{State::Running};
+    std::stop_source stop_;
 };
 
 // Waits for a job while the window keeps painting. Within half a second nothing shows; after that a box says

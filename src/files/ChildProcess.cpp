@@ -10,12 +10,14 @@
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 namespace ChildProcess {
@@ -98,24 +100,42 @@ bool killGroup(pid_t pid, int &status)
     return false;
 }
 
-// Waits for the child until the deadline, then kills it. False when it had to be killed.
-bool reap(pid_t pid, Clock::time_point deadline, int &status)
+// Waits for the child until the deadline or a stop, then kills it. Exited once it was reaped.
+Result::Outcome reap(pid_t pid, Clock::time_point deadline, int stopped, int &status)
 {
     for (;;) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid || (done < 0 && errno != EINTR))
-            return true;
-        if (Clock::now() >= deadline) {
+            return Result::Outcome::Exited;
+        // A pause of a millisecond, cut short by a stop.
+        pollfd stop{stopped, POLLIN, 0};
+        const bool stopRequested = ::poll(&stop, 1, 1) > 0;
+        if (stopRequested || Clock::now() >= deadline) {
             killGroup(pid, status);
-            return false;
+            return stopRequested ? Result::Outcome::Cancelled : Result::Outcome::TimedOut;
         }
-        const timespec pause{0, 1'000'000};
-        ::nanosleep(&pause, nullptr);
     }
 }
+
+// Becomes readable when the stop is requested, from whichever thread asks, so that a wait on the child ends at once.
+class StopEvent
+{
+public:
+    explicit StopEvent(std::stop_token stop)
+        : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+        , callback_(std::move(stop), [this] { ::eventfd_write(event_.get(), 1); })
+    {}
+    int get() const { return event_.get(); }
+    bool isOpen() const { return event_.isOpen(); }
+
+private:
+    FileHandle event_;
+    std::stop_callback<std::function<void()>> callback_;
+};
 } // namespace
 
-Result run(const QString &program, const QStringList &arguments, const Limits &limits, const Sandbox &sandbox)
+Result run(const QString &program, const QStringList &arguments, const Limits &limits, const Sandbox &sandbox,
+           std::stop_token stop)
 {
     std::vector<QByteArray> words{QFile::encodeName(program)};
     for (const QString &argument : arguments)
@@ -132,8 +152,9 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
                             const_cast<sock_filter *>(sandbox.filter.data())};
 
     const FileHandle nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    const StopEvent stopped(std::move(stop));
     int ends[2];
-    if (!nothing.isOpen() || ::pipe2(ends, O_CLOEXEC) != 0)
+    if (!nothing.isOpen() || !stopped.isOpen() || ::pipe2(ends, O_CLOEXEC) != 0)
         return {Result::Outcome::NotStarted, 0, {}};
     const FileHandle reading(ends[0]);
     FileHandle writing(ends[1]);
@@ -163,12 +184,16 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
             result.outcome = Result::Outcome::TimedOut;
             break;
         }
-        pollfd wait{reading.get(), POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(left));
+        pollfd waits[] = {{reading.get(), POLLIN, 0}, {stopped.get(), POLLIN, 0}};
+        const int ready = ::poll(waits, 2, static_cast<int>(left));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0) {
             result.outcome = Result::Outcome::TimedOut;
+            break;
+        }
+        if (waits[1].revents != 0) {
+            result.outcome = Result::Outcome::Cancelled;
             break;
         }
         const ssize_t got = ::read(reading.get(), buffer, sizeof buffer);
@@ -187,9 +212,10 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
         killGroup(pid, status);
         return result;
     }
-    if (!reap(pid, deadline, status)) {
-        result.outcome = Result::Outcome::TimedOut;
-    } else if (WIFSIGNALED(status)) {
+    result.outcome = reap(pid, deadline, stopped.get(), status);
+    if (result.outcome != Result::Outcome::Exited)
+        return result;
+    if (WIFSIGNALED(status)) {
         result.outcome = Result::Outcome::Signalled;
         result.code = WTERMSIG(status);
     } else {

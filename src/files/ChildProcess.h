@@ -8,13 +8,14 @@
 
 #include <chrono>
 #include <cstddef>
+#include <stop_token>
 #include <vector>
 
 // Runs a program that may misbehave on its input: a cleared environment, standard error discarded, limits
 // on address space, CPU time, processes and descriptors, a wall-clock deadline and a cap on its output. The
 // child is in a process group of its own, which is killed whole; it is killed when the thread that started
-// it ends, and its privileges cannot grow. The window never waits on it past the deadline: a child killed
-// while stuck in the kernel is reaped once it leaves it, without anyone waiting for that.
+// it ends, and its privileges cannot grow. The window never waits on it past the deadline or a requested stop:
+// a child killed while stuck in the kernel is reaped once it leaves it, without anyone waiting for that.
 namespace ChildProcess {
 struct Limits
 {
@@ -46,11 +47,13 @@ struct Result
         OutputTooLong, // killed at the output cap
         NotStarted,
         NotSandboxed, // the sandbox could not be set up: the program never ran
+        Cancelled,    // killed when its stop was requested
     };
     Outcome outcome;
     int code = 0;
     QByteArray output;
 };
 
-Result run(const QString &program, const QStringList &arguments, const Limits &limits, const Sandbox &sandbox = {});
+Result run(const QString &program, const QStringList &arguments, const Limits &limits, const Sandbox &sandbox = {},
+           std::stop_token stop = {});
 } // namespace ChildProcess

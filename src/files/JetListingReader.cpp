@@ -1,9 +1,9 @@
 #include "files/JetListingReader.h"
 
-#include "files/ListingErrors.h"
 #include "files/FileHandle.h"
 #include "files/JetFrames.h"
 #include "files/JetReaderProcess.h"
+#include "files/ListingErrors.h"
 #include "model/NodeCollection.h"
 
 #include <QFile>
@@ -19,9 +19,10 @@ using namespace ListingRules;
 
 namespace {
 // The reader program's frames for the file, read in its sandbox.
-QByteArray runReader(const QString &reader, const QString &path, const QStringList &tables, std::size_t maxRows)
+QByteArray runReader(const QString &reader, const QString &path, const QStringList &tables, std::size_t maxRows,
+                     std::stop_token stop)
 {
-    return JetReaderProcess::read(reader, path, QStringList{QString::number(maxRows)} + tables);
+    return JetReaderProcess::read(reader, path, QStringList{QString::number(maxRows)} + tables, std::move(stop));
 }
 
 bool isValue(char kind)
@@ -214,19 +215,19 @@ bool isJetFile(const QString &path)
 }
 
 QHash<QString, Table> readTables(const QString &reader, const QString &path, const QStringList &tables,
-                                 std::size_t maxRows)
+                                 std::size_t maxRows, std::stop_token stop)
 {
-    const QByteArray output = runReader(reader, path, tables, maxRows);
+    const QByteArray output = runReader(reader, path, tables, maxRows, std::move(stop));
     FrameParser parser(output, maxRows);
     if (!parser.parse())
         throw ListingErrors::databaseDamaged(path);
     return std::move(parser.tables);
 }
 
-std::optional<ListingRows> read(const QString &reader, const QString &path)
+std::optional<ListingRows> read(const QString &reader, const QString &path, std::stop_token stop)
 {
-    const QHash<QString, Table> tables =
-        readTables(reader, path, {categoryTable, itemTable}, static_cast<std::size_t>(NodeCollection::MaxCount));
+    const QHash<QString, Table> tables = readTables(
+        reader, path, {categoryTable, itemTable}, static_cast<std::size_t>(NodeCollection::MaxCount), std::move(stop));
     for (const QString &name : {categoryTable, itemTable}) {
         if (!tables.contains(name.toLower()))
             throw ListingErrors::tableNotFound(name);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <stop_token>
 #include <variant>
 #include <vector>
 
@@ -28,11 +29,11 @@ struct Table
 };
 
 // The named tables in full, by their names in lower case, at most maxRows rows each (more fail as Overflow);
-// a table the file does not have is left out.
+// a table the file does not have is left out. A stop requested meanwhile ends the reader at once.
 QHash<QString, Table> readTables(const QString &reader, const QString &path, const QStringList &tables,
-                                 std::size_t maxRows);
+                                 std::size_t maxRows, std::stop_token stop = {});
 
 // The listing the file holds, in the rows' order; no value when the first category row by Key has no marker.
 // A file without the tables fails with the table-not-found error.
-std::optional<ListingRows> read(const QString &reader, const QString &path);
+std::optional<ListingRows> read(const QString &reader, const QString &path, std::stop_token stop = {});
 } // namespace JetListingReader

@@ -1,10 +1,10 @@
 #include "files/JetReaderProcess.h"
 
-#include "files/ListingErrors.h"
 #include "files/ChildProcess.h"
 #include "files/FileHandle.h"
-#include "model/NumberedError.h"
+#include "files/ListingErrors.h"
 #include "files/ReaderSandbox.h"
+#include "model/NumberedError.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +60,7 @@ FileHandle openForReader(const QString &path)
 }
 } // namespace
 
-QByteArray read(const QString &reader, const QString &path, const QStringList &arguments)
+QByteArray read(const QString &reader, const QString &path, const QStringList &arguments, std::stop_token stop)
 {
     const FileHandle file = openForReader(path);
     const QFileInfo program(reader);
@@ -72,9 +72,11 @@ QByteArray read(const QString &reader, const QString &path, const QStringList &a
     if (!preload.isOpen() || sandbox.filter.empty())
         throw notSandboxed(path);
 
-    ChildProcess::Result result = ChildProcess::run(reader, arguments, readerLimits, sandbox);
+    ChildProcess::Result result = ChildProcess::run(reader, arguments, readerLimits, sandbox, std::move(stop));
     using Outcome = ChildProcess::Result::Outcome;
     switch (result.outcome) {
+    case Outcome::Cancelled:
+        throw NumberedError(ErrorNumber::CancelSelected, QStringLiteral("Reading '%1' was cancelled.").arg(path));
     case Outcome::NotStarted:
         throw notStarted(reader);
     case Outcome::NotSandboxed:

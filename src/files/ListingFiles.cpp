@@ -18,11 +18,11 @@ const SqliteApi &ListingFiles::sqlite() const
     return sqlite_ ? *sqlite_ : SqliteApi::system();
 }
 
-std::optional<ListingRows> ListingFiles::read(const QString &path)
+std::optional<ListingRows> ListingFiles::read(const QString &path, std::stop_token stop)
 {
     try {
-        std::optional<ListingRows> rows =
-            isJetFile(path) ? JetListingReader::read(jetReader_, path) : SqliteListingReader::read(sqlite(), path);
+        std::optional<ListingRows> rows = isJetFile(path) ? JetListingReader::read(jetReader_, path, stop)
+                                                          : SqliteListingReader::read(sqlite(), path, stop);
         if (rows)
             ListingRules::checkTree(*rows);
         return rows;

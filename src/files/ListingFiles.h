@@ -1,11 +1,12 @@
 #pragma once
 
-#include "files/ListingRows.h"
 #include "files/FileHandle.h"
+#include "files/ListingRows.h"
 
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 
 struct SqliteApi;
 
@@ -26,7 +27,8 @@ public:
     static bool isJetFile(const QString &path);
 
     // No value when the file has the tables but is no listing (see SqliteListingReader and JetListingReader).
-    std::optional<ListingRows> read(const QString &path);
+    // A read whose stop is requested ends soon after, with an error nobody needs to show.
+    std::optional<ListingRows> read(const QString &path, std::stop_token stop = {});
     // Fails when a file of that name exists. The new file stays locked while the handle given back is held, so
     // that no other program's clean-up takes it for one left behind.
     FileHandle write(const QString &path, const ListingRows &rows);

@@ -1,8 +1,8 @@
 #include "files/SqliteListingReader.h"
 
+#include "files/FileHandle.h"
 #include "files/ListingErrors.h"
 #include "files/SqliteApi.h"
-#include "files/FileHandle.h"
 #include "model/NodeCollection.h"
 #include "model/TextLimit.h"
 
@@ -173,12 +173,14 @@ struct Budget
     sqlite3_int64 engineMemory;
     bool memorySpent = false;
     int rowsSinceClock = 0;
+    // Requested when the person cancelled the read.
+    std::stop_token stop;
 };
 
 int spent(void *from)
 {
     auto *budget = static_cast<Budget *>(from);
-    if (Clock::now() > budget->deadline)
+    if (budget->stop.stop_requested() || Clock::now() > budget->deadline)
         return 1;
     budget->memorySpent = budget->api->memory_used() > budget->engineMemory;
     return budget->memorySpent ? 1 : 0;
@@ -220,7 +222,7 @@ void FileCopy::read(int fd, qint64 size, const QString &path)
 class ListingDatabase
 {
 public:
-    ListingDatabase(const SqliteApi &api, const QString &path);
+    ListingDatabase(const SqliteApi &api, const QString &path, std::stop_token stop);
     // Whether the database has a table (not a view, a virtual table or anything else) of that name.
     bool hasTable(const QString &name);
     // Whether every column of the table is stored in its rows: none generated, none hidden.
@@ -246,10 +248,10 @@ private:
     Sqlite::Connection db_;
 };
 
-ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path)
+ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path, std::stop_token stop)
     : api_(api)
     , path_(path)
-    , budget_{&api, 0, Clock::now() + SqliteListingReader::ReadTime, 0}
+    , budget_{&api, 0, Clock::now() + SqliteListingReader::ReadTime, 0, false, 0, std::move(stop)}
     , db_(api, nullptr)
 {
     copyFile();
@@ -413,9 +415,9 @@ std::optional<ListingRows> ListingDatabase::readRows()
 } // namespace
 
 namespace SqliteListingReader {
-std::optional<ListingRows> read(const SqliteApi &api, const QString &path)
+std::optional<ListingRows> read(const SqliteApi &api, const QString &path, std::stop_token stop)
 {
-    ListingDatabase db(api, path);
+    ListingDatabase db(api, path, std::move(stop));
     // Only real tables make a listing; a view or anything else of that name is a foreign file, and so is a table
     // with a column its rows do not store: such a column is worked out on reading, as slowly and as large as its
     // maker wishes.

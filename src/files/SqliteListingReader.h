@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 
 struct SqliteApi;
 
@@ -20,6 +21,7 @@ inline constexpr qint64 MaxFileBytes = qint64(512) << 20;
 inline constexpr std::chrono::milliseconds ReadTime{5000};
 
 // No value when the file has the tables but not the listing marker, or tables that are not plainly stored
-// (a view, generated or hidden columns). A file without the tables fails with the table-not-found error.
-std::optional<ListingRows> read(const SqliteApi &api, const QString &path);
+// (a view, generated or hidden columns). A file without the tables fails with the table-not-found error. A stop
+// requested meanwhile ends the engine's work at its next check.
+std::optional<ListingRows> read(const SqliteApi &api, const QString &path, std::stop_token stop = {});
 } // namespace SqliteListingReader

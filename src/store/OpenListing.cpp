@@ -42,7 +42,7 @@ struct ReadJob : BackgroundJob
         : files(files)
         , path(path)
     {}
-    void run() override { rows = files.read(path); }
+    void run() override { rows = files.read(path, stopToken()); }
     ListingFiles files;
     QString path;
     std::optional<ListingRows> rows;

@@ -6,11 +6,16 @@
 #include "store/SaveListing.h"
 #include "support/JetListingWriter.h"
 #include "support/ListingFixture.h"
+#include "support/Processes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtEndian>
+
+#include <stop_token>
+
+#include <unistd.h>
 
 using JetListingWriter::CategoryRow;
 using JetListingWriter::ItemRow;
@@ -328,4 +333,22 @@ TEST_F(JetListingTest, AListingNamedAtStartUpOpensAsOpenWouldOpenIt)
               (Prompts{message(QStringLiteral("Error Number:  3024 - Could not find file '%1'.").arg(missing), 48)}));
     // As after Open: a listing that could not be read does not become the current one.
     EXPECT_EQ(state.dbName, path);
+}
+
+// A read asked to stop gives no rows, from a Jet file (its reader killed) as from a SQLite file (the engine
+// interrupted), and leaves no reader behind.
+TEST_F(JetListingTest, AReadAskedToStopGivesNoRowsFromJetOrSqlite)
+{
+    const JetListing listing = JetListingWriter::generated(40, 3000);
+    const QString jet = writeJet(QStringLiteral("jet.MDB"), listing);
+    const QString sqlite = pathOf(QStringLiteral("sqlite.MDB"));
+    desktop.listingFiles().write(sqlite, *desktop.listingFiles().read(jet));
+    std::stop_source stop;
+    stop.request_stop();
+    for (const QString &path : {jet, sqlite}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(desktop.listingFiles().read(path));
+        EXPECT_THROW(desktop.listingFiles().read(path, stop.get_token()), NumberedError);
+    }
+    EXPECT_TRUE(childrenOf(::getpid()).empty());
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <stop_token>
 #include <thread>
 
 namespace {
@@ -151,8 +152,9 @@ TEST_F(JetReaderSandboxTest, AReaderThatCannotStartOrBeSandboxedSaysSo)
 }
 
 // A file that never ends (a named pipe held open here, as a stalled disk would): its read is cut off at the
-// deadline and says so, and when the program that reads it is killed, its reader goes with it.
-TEST_F(JetReaderSandboxTest, AReadOfAStalledFileIsCutOffAndEndsWithItsProgram)
+// deadline and says so, a read asked to stop ends at once as cancelled, and when the program that reads it is
+// killed, its reader goes with it.
+TEST_F(JetReaderSandboxTest, AReadOfAStalledFileIsCutOffOrStoppedAndEndsWithItsProgram)
 {
     const QString slow = pathOf(QStringLiteral("slow.MDB"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(slow).constData(), 0600), 0);
@@ -170,6 +172,22 @@ TEST_F(JetReaderSandboxTest, AReadOfAStalledFileIsCutOffAndEndsWithItsProgram)
                       .arg(slow));
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
+    EXPECT_TRUE(childrenOf(::getpid()).empty());
+
+    std::stop_source stop;
+    std::thread person([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.request_stop();
+    });
+    const auto asked = std::chrono::steady_clock::now();
+    try {
+        JetReaderProcess::read(QStringLiteral(SORVIX_JET_READER), slow, {QStringLiteral("100")}, stop.get_token());
+        ADD_FAILURE() << "a stopped read gave an answer";
+    } catch (const NumberedError &error) {
+        EXPECT_EQ(error.number(), ErrorNumber::CancelSelected);
+    }
+    person.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
     EXPECT_TRUE(childrenOf(::getpid()).empty());
 
     QProcess program;

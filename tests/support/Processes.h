@@ -3,6 +3,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <csignal>
+
 #include <sys/types.h>
 
 #include <vector>
@@ -34,4 +36,22 @@ inline bool isRunning(pid_t pid)
     const QByteArray line = stat.readAll();
     const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
     return !state.isEmpty() && state != "Z" && state != "X";
+}
+
+// Whether the process is gone or dies as soon as it leaves the kernel: SIGKILL is pending for it.
+inline bool isKilled(pid_t pid)
+{
+    if (!isRunning(pid))
+        return true;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return true;
+    // The signals pending for the process, in hexadecimal; SIGKILL is signal 9.
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("ShdPnd:") || line.startsWith("SigPnd:")) {
+            if (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ULL << (SIGKILL - 1)))
+                return true;
+        }
+    }
+    return false;
 }

@@ -6,8 +6,8 @@
 #include <QWidget>
 
 // Runs the job on a thread of its own and waits in the window's event loop: the first half second takes no
-// input, so that no other command starts meanwhile, then a modal progress box with Cancel shows. A cancelled
-// job is left to end on its own; the window does not wait for it.
+// input, so that no other command starts meanwhile, then a modal progress box with Cancel shows. Cancel asks
+// the job to stop and returns at once: the window does not wait for the job to end.
 class QtProgressBox : public ProgressBox
 {
 public:

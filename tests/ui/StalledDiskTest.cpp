@@ -1,0 +1,179 @@
+#include "support/StalledDisk.h"
+#include "app/MainState.h"
+#include "desktop/qt/QtProgressBox.h"
+#include "listing/ListingTree.h"
+#include "support/JetListingWriter.h"
+#include "support/ModalAnswer.h"
+#include "support/Processes.h"
+#include "support/ScriptedDesktop.h"
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <unistd.h>
+
+namespace {
+// The real progress box over the window; the scripted person answers everything else, and any message fails.
+struct StalledDesktop : ScriptedDesktop
+{
+    QPointer<QWidget> window;
+    QtProgressBox box{window};
+    ProgressBox &progressBox() override { return box; }
+};
+
+enum class Kind
+{
+    Sqlite,
+    Jet
+};
+const struct
+{
+    const char *name;
+    Kind kind;
+} kinds[] = {{"SQLite", Kind::Sqlite}, {"Jet", Kind::Jet}};
+
+QByteArray listingBytes(Kind kind)
+{
+    const QByteArray jet = JetListingWriter::jet3(JetListingWriter::generated(5, 40));
+    if (kind == Kind::Jet)
+        return jet;
+    const QTemporaryDir folder;
+    const QString jetPath = folder.filePath(QStringLiteral("jet.MDB"));
+    const QString sqlitePath = folder.filePath(QStringLiteral("sqlite.MDB"));
+    QFile jetFile(jetPath);
+    if (!jetFile.open(QIODevice::WriteOnly) || jetFile.write(jet) != jet.size())
+        return {};
+    jetFile.close();
+    ListingFiles files;
+    files.setJetReader(QStringLiteral(SORVIX_JET_READER));
+    files.write(sqlitePath, *files.read(jetPath));
+    QFile sqliteFile(sqlitePath);
+    return sqliteFile.open(QIODevice::ReadOnly) ? sqliteFile.readAll() : QByteArray();
+}
+
+// Counts what the window paints.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// A listing on a disk that has stalled, opened in the window: the window goes on painting, after half a second a
+// box says what is being read and offers Cancel, and Cancel ends the open at once with nothing changed and
+// nothing said; the reader is killed on the spot (a Jet reader) or stops once the disk answers (a SQLite read),
+// and no reader is left.
+TEST(StalledDiskTest, CancelEndsTheOpenOfAListingOnAStalledDiskWithNothingChanged)
+{
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.name);
+        StalledDisk disk(listingBytes(k.kind), QStringLiteral("listing.MDB"));
+        if (!disk.whyNot().isEmpty())
+            GTEST_SKIP() << disk.whyNot().toStdString();
+        StalledDesktop desktop;
+        MainState state(desktop);
+        MainWindow window(state);
+        desktop.window = &window;
+        desktop.listingFiles().setJetReader(QStringLiteral(SORVIX_JET_READER));
+        window.show();
+        Listing::newCategoryNode(state.tvListing, QStringLiteral("Fruit"));
+        const QString title = window.windowTitle();
+        const std::vector<pid_t> children = childrenOf(::getpid());
+
+        PaintCounter counter;
+        window.installEventFilter(&counter);
+        QTimer repaint;
+        QObject::connect(&repaint, &QTimer::timeout, &window, [&] { window.update(); });
+        repaint.start(50);
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 shownAfter = 0, cancelledAt = 0;
+        int paintsWhileStalled = 0;
+        pid_t reader = 0;
+        ModalAnswer<QProgressDialog> cancel([&](QProgressDialog *box) {
+            shownAfter = clock.elapsed();
+            EXPECT_EQ(box->labelText(), QStringLiteral("Reading '%1'...").arg(disk.path()));
+            reader = disk.stalledReader(2000);
+            const int before = counter.paints;
+            QTest::qWait(300);
+            paintsWhileStalled = counter.paints - before;
+            cancelledAt = clock.elapsed();
+            box->findChild<QPushButton *>()->click();
+        });
+        desktop.chooseFile(disk.path());
+        window.findChild<QAction *>(QStringLiteral("mnuOpenList"))->trigger();
+        const qint64 returnedAt = clock.elapsed();
+        ASSERT_TRUE(cancel.answered());
+        EXPECT_GE(shownAfter, 450);
+        EXPECT_GT(paintsWhileStalled, 0);
+        EXPECT_LT(returnedAt - cancelledAt, 250);
+        ASSERT_NE(reader, 0);
+
+        EXPECT_EQ(state.tvListing.count(), 2);
+        EXPECT_EQ(state.tvListing.item(2).text(), QStringLiteral("Fruit"));
+        EXPECT_EQ(state.dbName, QString());
+        EXPECT_EQ(window.windowTitle(), title);
+        EXPECT_EQ(desktop.prompts().size(), 1u);
+        // Killed by the job's own thread, which Cancel wakes.
+        if (k.kind == Kind::Jet) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return isKilled(reader); }, 500));
+        }
+
+        disk.release();
+        EXPECT_TRUE(disk.waitUntilClosed(5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !isRunning(reader); }, 5000));
+        EXPECT_EQ(childrenOf(::getpid()), children);
+    }
+}
+
+// The window killed while it reads a listing from a stalled disk leaves no reader: a Jet reader is killed with
+// it, and a SQLite read ends with the window's process once the disk answers.
+TEST(StalledDiskTest, KillingTheWindowWhileItReadsFromAStalledDiskLeavesNoReader)
+{
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.name);
+        StalledDisk disk(listingBytes(k.kind), QStringLiteral("listing.MDB"));
+        if (!disk.whyNot().isEmpty())
+            GTEST_SKIP() << disk.whyNot().toStdString();
+        const QTemporaryDir home;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+            environment.insert(QString::fromLatin1(name), home.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(SORVIX_PROGRAM), {disk.path()});
+        ASSERT_TRUE(program.waitForStarted());
+        const auto window = static_cast<pid_t>(program.processId());
+
+        const pid_t reader = disk.stalledReader(10000);
+        ASSERT_NE(reader, 0);
+        if (k.kind == Kind::Jet) {
+            EXPECT_EQ(childrenOf(window), std::vector<pid_t>{reader});
+        }
+        ::kill(window, SIGKILL);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isKilled(reader); }, 2000));
+
+        disk.release();
+        EXPECT_TRUE(disk.waitUntilClosed(5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !isRunning(reader); }, 5000));
+    }
+}
