@@ -5,8 +5,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
@@ -167,7 +169,8 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
                       nothing.get(),
                       argv.data(),
                       sandbox.preload >= 0 ? preloadEnvironment : noEnvironment};
-    const Clock::time_point deadline = Clock::now() + limits.wallClock;
+    const Clock::time_point deadline =
+        limits.wallClock.count() > 0 ? Clock::now() + limits.wallClock : Clock::time_point::max();
     // A copy of a large window process's page tables costs more than the read itself; vfork makes none.
     const pid_t pid = ::vfork();
     if (pid < 0)
@@ -179,13 +182,17 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     Result result{Result::Outcome::Exited, 0, {}};
     char buffer[65536];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            result.outcome = Result::Outcome::TimedOut;
-            break;
+        int timeout = -1;
+        if (deadline != Clock::time_point::max()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                result.outcome = Result::Outcome::TimedOut;
+                break;
+            }
+            timeout = static_cast<int>(std::min<long long>(left, std::numeric_limits<int>::max()));
         }
         pollfd waits[] = {{reading.get(), POLLIN, 0}, {stopped.get(), POLLIN, 0}};
-        const int ready = ::poll(waits, 2, static_cast<int>(left));
+        const int ready = ::poll(waits, 2, timeout);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0) {

@@ -21,6 +21,7 @@ struct Limits
 {
     std::size_t addressSpace;
     int cpuSeconds;
+    // Zero for none: the child then runs until it ends, its CPU time runs out or the caller stops it.
     std::chrono::milliseconds wallClock;
     qsizetype outputCap;
     int openFiles;

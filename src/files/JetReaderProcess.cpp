@@ -72,7 +72,11 @@ QByteArray read(const QString &reader, const QString &path, const QStringList &a
     if (!preload.isOpen() || sandbox.filter.empty())
         throw notSandboxed(path);
 
-    ChildProcess::Result result = ChildProcess::run(reader, arguments, readerLimits, sandbox, std::move(stop));
+    // A person who can cancel decides how long a slow disk may take; only the reader's own work is limited then.
+    ChildProcess::Limits limits = readerLimits;
+    if (stop.stop_possible())
+        limits.wallClock = {};
+    ChildProcess::Result result = ChildProcess::run(reader, arguments, limits, sandbox, std::move(stop));
     using Outcome = ChildProcess::Result::Outcome;
     switch (result.outcome) {
     case Outcome::Cancelled:

@@ -75,9 +75,9 @@ struct PaintCounter : QObject
 } // namespace
 
 // A listing on a disk that has stalled, opened in the window: the window goes on painting, after half a second a
-// box says what is being read and offers Cancel, and Cancel ends the open at once with nothing changed and
-// nothing said; the reader is killed on the spot (a Jet reader) or stops once the disk answers (a SQLite read),
-// and no reader is left.
+// box says what is being read and offers Cancel, however long the disk takes, and Cancel ends the open at once
+// with nothing changed and nothing said; the reader is killed on the spot (a Jet reader) or stops once the disk
+// answers (a SQLite read), and no reader is left.
 TEST(StalledDiskTest, CancelEndsTheOpenOfAListingOnAStalledDiskWithNothingChanged)
 {
     for (const auto &k : kinds) {
@@ -111,7 +111,8 @@ TEST(StalledDiskTest, CancelEndsTheOpenOfAListingOnAStalledDiskWithNothingChange
             EXPECT_EQ(box->labelText(), QStringLiteral("Reading '%1'...").arg(disk.path()));
             reader = disk.stalledReader(2000);
             const int before = counter.paints;
-            QTest::qWait(300);
+            // Longer than any limit on the reader's work: a slow disk is for the person to give up on.
+            QTest::qWait(5500);
             paintsWhileStalled = counter.paints - before;
             cancelledAt = clock.elapsed();
             box->findChild<QPushButton *>()->click();
