@@ -1,8 +1,8 @@
 #include "files/SqliteListingWriter.h"
 
+#include "files/FileHandle.h"
 #include "files/ListingErrors.h"
 #include "files/SqliteApi.h"
-#include "files/FileHandle.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +13,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // One prepared INSERT, its texts encoded into a buffer of its own that stays as it is until the next row: a
@@ -62,25 +64,76 @@ void RowInsert::add(const ListingRow &row, bool withMarker)
     check(api_.reset(insert));
 }
 
-// Made here, at once and only if new, so that the file is locked before anyone else can see it.
+// A file of that name made by this save, or the refusal said as the person should hear it.
+FileHandle createNew(const QString &path)
+{
+    FileHandle file(
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.isOpen())
+        return file;
+    if (errno == EEXIST)
+        throw NumberedError(ErrorNumber::AlreadyExists, QStringLiteral("Database '%1' already exists.").arg(path));
+    // A new file is refused by its folder, whatever the file it replaces allows.
+    if (errno == EACCES || errno == EPERM)
+        throw NumberedError(ErrorNumber::CannotOpen,
+                            QStringLiteral("The folder '%1' cannot be written to. You may need permission to "
+                                           "write in it.")
+                                .arg(QFileInfo(path).absolutePath()));
+    throw ListingErrors::fileSystemError(path, errno);
+}
+
+// Made without a name in its folder and locked before it is given one, so that no other save's clean-up ever
+// finds it unlocked. Not open where that fails for any reason (a file system without unnamed files, no /proc, a
+// folder that refuses it): making the file by its name then works or says why it cannot.
+FileHandle createUnnamedLocked(const QString &path)
+{
+    FileHandle file(
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+    if (!file.isOpen() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+        return {};
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.get());
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW) != 0)
+        return {};
+    return file;
+}
+
+// A clean-up locks a temporary only to remove it, so its lock is gone within moments.
+void lockOnceFree(const FileHandle &file, const QString &path)
+{
+    constexpr int waits = 200;
+    for (int wait = 0; ::flock(file.get(), LOCK_EX | LOCK_NB) != 0; ++wait) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || wait == waits)
+            throw ListingErrors::fileSystemError(path, errno);
+        ::usleep(1000);
+    }
+}
+
+// Whether the name still leads to the file that was opened, or a clean-up took that file away first.
+bool stillNamed(const FileHandle &file, const QString &path)
+{
+    struct stat opened
+    {};
+    struct stat named
+    {};
+    return ::fstat(file.get(), &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Made here, at once and only if new, and locked before anyone else can take it. Where the file must be named
+// before it is locked, another save's clean-up may take it in between; it is made again then.
 FileHandle createLocked(const QString &path)
 {
-    FileHandle lock(
-        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!lock.isOpen()) {
-        if (errno == EEXIST)
-            throw NumberedError(ErrorNumber::AlreadyExists, QStringLiteral("Database '%1' already exists.").arg(path));
-        // A new file is refused by its folder, whatever the file it replaces allows.
-        if (errno == EACCES || errno == EPERM)
-            throw NumberedError(ErrorNumber::CannotOpen,
-                                QStringLiteral("The folder '%1' cannot be written to. You may need permission to "
-                                               "write in it.")
-                                    .arg(QFileInfo(path).absolutePath()));
-        throw ListingErrors::fileSystemError(path, errno);
+    if (FileHandle unnamed = createUnnamedLocked(path); unnamed.isOpen())
+        return unnamed;
+    constexpr int tries = 5;
+    for (int attempt = 1;; ++attempt) {
+        FileHandle file = createNew(path);
+        lockOnceFree(file, path);
+        if (stillNamed(file, path))
+            return file;
+        if (attempt == tries)
+            throw ListingErrors::fileSystemError(path, EBUSY);
     }
-    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
-        throw ListingErrors::fileSystemError(path, errno);
-    return lock;
 }
 // The engine refuses a path that passes through a link, so it is given the folder where the link leads; the
 // file itself is new, made here, and never a link.
