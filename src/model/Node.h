@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class Node;
@@ -41,7 +40,8 @@ public:
     void ensureVisible();
     bool isExpanded() const { return expanded_; }
 
-    const std::vector<Node *> &children() const { return children_ ? *children_ : noChildren; }
+    // Defined with the collection, which keeps the lists.
+    const std::vector<Node *> &children() const;
     // Place among the parent's children (or among the roots), as a view shows it.
     int row() const { return row_; }
 
@@ -50,30 +50,33 @@ public:
     {
         QString image;
         QString expandedImage;
+        // Each collection keeps pictures of its own, so they also tell a node whose it is.
+        NodeCollection *owner;
     };
 
 private:
     friend class NodeCollection;
-    Node(NodeCollection &owner, Node *parent, QString text, const Pictures &pictures)
-        : owner_(owner)
-        , parent_(parent)
+    Node(Node *parent, QString text, const Pictures &pictures)
+        : parent_(parent)
         , text_(std::move(text))
         , pictures_(&pictures)
     {}
     ~Node() = default;
+    NodeCollection &owner() const { return *pictures_->owner; }
 
     // A listing holds tens of thousands of nodes and a handful of pictures: the collection keeps each
-    // pair of pictures once, and keys, which few nodes have, in a table of its own.
-    NodeCollection &owner_;
+    // pair of pictures once, and keys, which few nodes have, and lists of children, which only parents have,
+    // in tables of their own.
     Node *parent_;
-    // Most nodes are items, which never get children: only a parent has a list of them.
-    std::unique_ptr<std::vector<Node *>> children_;
     QString text_;
     const Pictures *pictures_;
-    // A tree holds at most 32,767 nodes, so numbers and places fit in half a word; the node then fits in 64 bytes.
+    // A tree holds at most 32,767 nodes, so numbers, places and lists fit in half a word; the node then fits in
+    // 48 bytes.
     std::uint16_t index_ = 0;
     std::uint16_t row_ = 0;
-    bool expanded_ = false;
-    bool removing_ = false;
-    bool hasKey_ = false;
+    // The node's list of children in the collection's table, counted from one; none for a node that never had any.
+    std::uint16_t children_ = 0;
+    bool expanded_ : 1 = false;
+    bool removing_ : 1 = false;
+    bool hasKey_ : 1 = false;
 };

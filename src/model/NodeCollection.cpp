@@ -21,39 +21,39 @@ void Node::setText(const QString &text)
     if (text_ == text)
         return;
     text_ = text;
-    owner_.changed(*this);
+    owner().changed(*this);
 }
 
 void Node::setExpandedImage(const QString &image)
 {
     if (pictures_->expandedImage == image)
         return;
-    pictures_ = &owner_.pictures(pictures_->image, image);
-    owner_.changed(*this);
+    pictures_ = &owner().pictures(pictures_->image, image);
+    owner().changed(*this);
 }
 
 const QString &Node::key() const
 {
     static const QString none;
-    return hasKey_ ? *owner_.keyOf_.constFind(this) : none;
+    return hasKey_ ? *owner().keyOf_.constFind(this) : none;
 }
 
 bool Node::isSelected() const
 {
-    return owner_.selectedItem() == this;
+    return owner().selectedItem() == this;
 }
 
 void Node::setSelected(bool selected)
 {
     if (selected)
-        owner_.select(this);
+        owner().select(this);
     else if (isSelected())
-        owner_.select(nullptr);
+        owner().select(nullptr);
 }
 
 void Node::ensureVisible()
 {
-    owner_.ensureVisible(*this);
+    owner().ensureVisible(*this);
 }
 
 Node &NodeCollection::relativeNode(const NodeRelative &relative) const
@@ -75,15 +75,13 @@ Node &NodeCollection::add(const NodeRelative &relative, const QString &key, QStr
         throw NumberedError(ErrorNumber::Overflow,
                             QStringLiteral("The tree cannot hold more than %1 nodes").arg(MaxCount));
 
-    if (parent && !parent->children_)
-        parent->children_ = std::make_unique<std::vector<Node *>>();
-    std::vector<Node *> &siblings = parent ? *parent->children_ : roots_;
+    std::vector<Node *> &siblings = parent ? childrenOf(*parent) : roots_;
     const int row = static_cast<int>(siblings.size());
     // Reserve first, so that nothing can fail once the observer has been told a row is coming.
     makeRoomForOne(nodes_);
     makeRoomForOne(siblings);
     const Node::Pictures &shown = pictures(image, {});
-    Node &added = *new (takeSlot()) Node(*this, parent, std::move(text), shown);
+    Node &added = *new (takeSlot()) Node(parent, std::move(text), shown);
 
     if (observer_)
         observer_->nodeAboutToBeAdded(parent, row);
@@ -108,9 +106,8 @@ void NodeCollection::reserve(int nodes)
 
 void NodeCollection::reserveChildren(Node &parent, int children)
 {
-    if (!parent.children_)
-        parent.children_ = std::make_unique<std::vector<Node *>>();
-    parent.children_->reserve(parent.children_->size() + static_cast<std::size_t>(children));
+    std::vector<Node *> &list = childrenOf(parent);
+    list.reserve(list.size() + static_cast<std::size_t>(children));
 }
 
 void NodeCollection::remove(int index)
@@ -126,7 +123,7 @@ void NodeCollection::remove(int index)
     if (observer_)
         observer_->nodeAboutToBeRemoved(doomed);
 
-    std::vector<Node *> &siblings = doomed.parent_ ? *doomed.parent_->children_ : roots_;
+    std::vector<Node *> &siblings = doomed.parent_ ? childrenOf(*doomed.parent_) : roots_;
     siblings.erase(siblings.begin() + doomed.row_);
     for (auto row = static_cast<std::size_t>(doomed.row_); row < siblings.size(); ++row)
         siblings[row]->row_ = static_cast<std::uint16_t>(row);
@@ -193,9 +190,7 @@ void NodeCollection::restore(const Subtree &subtree)
         if (!entry.key.isEmpty() && keys_.contains(entry.key))
             throw NumberedError(ErrorNumber::KeyNotUnique, QStringLiteral("Key is not unique in collection"));
     }
-    if (parent && !parent->children_)
-        parent->children_ = std::make_unique<std::vector<Node *>>();
-    std::vector<Node *> &siblings = parent ? *parent->children_ : roots_;
+    std::vector<Node *> &siblings = parent ? childrenOf(*parent) : roots_;
     // Everything that can fail is done before the observer hears that a row is coming.
     std::vector<Node *> merged;
     merged.reserve(total);
@@ -220,7 +215,7 @@ void NodeCollection::restore(const Subtree &subtree)
         if (entry != subtree.nodes.end() && static_cast<std::size_t>(entry->index) == number) {
             Node *above = top ? merged[static_cast<std::size_t>(entry->parentIndex - 1)] : parent;
             Node &node = *new (slots[static_cast<std::size_t>(entry - subtree.nodes.begin())])
-                             Node(*this, above, entry->text, pictures(entry->image, entry->expandedImage));
+                             Node(above, entry->text, pictures(entry->image, entry->expandedImage));
             node.expanded_ = entry->expanded;
             if (!entry->key.isEmpty()) {
                 keys_.insert(entry->key, &node);
@@ -228,10 +223,9 @@ void NodeCollection::restore(const Subtree &subtree)
                 node.hasKey_ = true;
             }
             if (top) {
-                if (!above->children_)
-                    above->children_ = std::make_unique<std::vector<Node *>>();
-                node.row_ = static_cast<std::uint16_t>(above->children_->size());
-                above->children_->push_back(&node);
+                std::vector<Node *> &children = childrenOf(*above);
+                node.row_ = static_cast<std::uint16_t>(children.size());
+                children.push_back(&node);
             } else {
                 top = &node;
             }
@@ -311,7 +305,7 @@ const Node::Pictures &NodeCollection::pictures(const QString &image, const QStri
         if (known.image == image && known.expandedImage == expandedImage)
             return known;
     }
-    return pictures_.emplace_back(Node::Pictures{image, expandedImage});
+    return pictures_.emplace_back(Node::Pictures{image, expandedImage, this});
 }
 
 void *NodeCollection::takeSlot()
@@ -329,8 +323,27 @@ void *NodeCollection::takeSlot()
     return &blocks_[blocksInUse_ - 1][slotsTakenInLastBlock_++];
 }
 
+std::vector<Node *> &NodeCollection::childrenOf(Node &parent)
+{
+    if (!parent.children_) {
+        if (!freeLists_.empty()) {
+            parent.children_ = freeLists_.back();
+            freeLists_.pop_back();
+        } else {
+            childLists_.emplace_back();
+            parent.children_ = static_cast<std::uint16_t>(childLists_.size());
+        }
+    }
+    return childLists_[parent.children_ - 1u];
+}
+
 void NodeCollection::destroy(Node *node)
 {
+    if (node->children_) {
+        // Its room goes too: a removed category of thousands of items leaves no list that size behind.
+        std::vector<Node *>().swap(childLists_[node->children_ - 1u]);
+        freeLists_.push_back(node->children_);
+    }
     node->~Node();
     freeSlots_ = new (static_cast<void *>(node)) FreeSlot{freeSlots_};
 }
@@ -340,6 +353,8 @@ void NodeCollection::destroyAll()
     for (Node *node : nodes_)
         node->~Node();
     nodes_.clear();
+    childLists_.clear();
+    freeLists_.clear();
     // The blocks stay for the listing that usually follows, as Open clears and refills the tree.
     blocksInUse_ = 0;
     slotsTakenInLastBlock_ = slotsPerBlock;

@@ -22,6 +22,7 @@ class NodeCollection
 public:
     static constexpr int MaxCount = 32767;
     static_assert(MaxCount <= UINT16_MAX, "a node keeps its number in 16 bits");
+    static_assert(sizeof(Node) <= 48, "a listing's tens of thousands of nodes stay small");
 
     // Told of every change, so that a view can follow without keeping a copy of the tree.
     class Observer
@@ -128,6 +129,8 @@ private:
     };
     static constexpr std::size_t slotsPerBlock = 1024;
     void *takeSlot();
+    // The parent's list of children, made when it has none.
+    std::vector<Node *> &childrenOf(Node &parent);
     void destroy(Node *node);
     void destroyAll();
 
@@ -136,6 +139,9 @@ private:
     QHash<QString, Node *> keys_;
     QHash<const Node *, QString> keyOf_;
     std::deque<Node::Pictures> pictures_;
+    // A deque, so that a list stays where it is while others are made.
+    std::deque<std::vector<Node *>> childLists_;
+    std::vector<std::uint16_t> freeLists_;
     std::vector<std::unique_ptr<NodeSlot[]>> blocks_;
     std::size_t blocksInUse_ = 0;
     std::size_t slotsTakenInLastBlock_ = slotsPerBlock;
@@ -143,3 +149,8 @@ private:
     Node *selected_ = nullptr;
     Observer *observer_ = nullptr;
 };
+
+inline const std::vector<Node *> &Node::children() const
+{
+    return children_ ? owner().childLists_[children_ - 1u] : noChildren;
+}
