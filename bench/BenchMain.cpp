@@ -1,4 +1,6 @@
 // The benchmarks draw with Qt, so they run inside a QApplication, offscreen unless told otherwise.
+#include "ui/Program.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -11,6 +13,8 @@ bool runOwnMode(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
+    // As the program does before anything else.
+    returnFreedMemory();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -13,10 +13,21 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <malloc.h>
 #include <sys/prctl.h>
+
+void returnFreedMemory()
+{
+    // Fixed thresholds, which the allocator would otherwise raise after each large block it gives back: large
+    // blocks are mapped apart and unmapped when freed, and the top of a heap is trimmed once it holds more.
+    constexpr int threshold = 128 * 1024;
+    ::mallopt(M_MMAP_THRESHOLD, threshold);
+    ::mallopt(M_TRIM_THRESHOLD, threshold);
+}
 
 int runProgram(int argc, char **argv, const std::function<void(MainWindow &, MainState &)> &beforeShow)
 {
+    returnFreedMemory();
     // No other process of the person's may attach to the window and read or change what it holds.
     ::prctl(PR_SET_DUMPABLE, 0);
     QApplication app(argc, argv);
