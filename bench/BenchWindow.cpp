@@ -6,8 +6,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -110,7 +112,11 @@ void BenchWindow::expandAll()
 {
     state.tvListing.item(1).setSelected(true);
     settle();
-    QTest::keyClick(&tree(), Qt::Key_Asterisk);
+    // Sent as the window system delivers a key, without a test library's work in what is measured.
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
+        QApplication::sendEvent(&tree(), &key);
+    }
     settle();
 }
 
