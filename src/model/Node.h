@@ -22,15 +22,16 @@ public:
     const QString &text() const { return text_; }
     void setText(const QString &text);
 
-    const QString &image() const { return pictures_->image; }
-    const QString &expandedImage() const { return pictures_->expandedImage; }
+    // Defined with the collection, which keeps the pictures.
+    const QString &image() const;
+    const QString &expandedImage() const;
     void setExpandedImage(const QString &image);
 
     const QString &key() const;
 
     // The node number: 1..count, in the order the nodes were added.
     int index() const { return index_; }
-    Node *parent() const { return parent_; }
+    Node *parent() const { return isRoot_ ? nullptr : above_.parent; }
 
     bool isSelected() const;
     // True makes this the tree's one selected node; false leaves the tree with none.
@@ -50,32 +51,47 @@ public:
     {
         QString image;
         QString expandedImage;
-        // Each collection keeps pictures of its own, so they also tell a node whose it is.
-        NodeCollection *owner;
     };
 
 private:
     friend class NodeCollection;
-    Node(Node *parent, QString text, const Pictures &pictures)
-        : parent_(parent)
-        , text_(std::move(text))
-        , pictures_(&pictures)
-    {}
+    Node(NodeCollection &owner, Node *parent, QString text, std::uint8_t pictures)
+        : text_(std::move(text))
+        , picturePair_(pictures)
+        , isRoot_(!parent)
+    {
+        if (parent)
+            above_.parent = parent;
+        else
+            above_.owner = &owner;
+    }
     ~Node() = default;
-    NodeCollection &owner() const { return *pictures_->owner; }
+    NodeCollection &owner() const
+    {
+        const Node *node = this;
+        while (!node->isRoot_)
+            node = node->above_.parent;
+        return *node->above_.owner;
+    }
 
     // A listing holds tens of thousands of nodes and a handful of pictures: the collection keeps each
     // pair of pictures once, and keys, which few nodes have, and lists of children, which only parents have,
-    // in tables of their own.
-    Node *parent_;
+    // in tables of their own. A root holds its collection where other nodes hold their parent, so that a node
+    // finds its collection a few parents up and needs no word of its own for it.
+    union Above {
+        Node *parent;
+        NodeCollection *owner;
+    } above_;
     QString text_;
-    const Pictures *pictures_;
     // A tree holds at most 32,767 nodes, so numbers, places and lists fit in half a word; the node then fits in
-    // 48 bytes.
+    // 40 bytes.
     std::uint16_t index_ = 0;
     std::uint16_t row_ = 0;
     // The node's list of children in the collection's table, counted from one; none for a node that never had any.
     std::uint16_t children_ = 0;
+    // The node's pair of pictures in the collection's table.
+    std::uint8_t picturePair_;
+    bool isRoot_ : 1;
     bool expanded_ : 1 = false;
     bool removing_ : 1 = false;
     bool hasKey_ : 1 = false;

@@ -26,9 +26,9 @@ void Node::setText(const QString &text)
 
 void Node::setExpandedImage(const QString &image)
 {
-    if (pictures_->expandedImage == image)
+    if (expandedImage() == image)
         return;
-    pictures_ = &owner().pictures(pictures_->image, image);
+    picturePair_ = owner().pictures(this->image(), image);
     owner().changed(*this);
 }
 
@@ -80,8 +80,8 @@ Node &NodeCollection::add(const NodeRelative &relative, const QString &key, QStr
     // Reserve first, so that nothing can fail once the observer has been told a row is coming.
     makeRoomForOne(nodes_);
     makeRoomForOne(siblings);
-    const Node::Pictures &shown = pictures(image, {});
-    Node &added = *new (takeSlot()) Node(parent, std::move(text), shown);
+    const std::uint8_t shown = pictures(image, {});
+    Node &added = *new (takeSlot()) Node(*this, parent, std::move(text), shown);
 
     if (observer_)
         observer_->nodeAboutToBeAdded(parent, row);
@@ -114,7 +114,7 @@ void NodeCollection::remove(int index)
 {
     Node &doomed = item(index);
     // The selection goes before the rows do, so that a view cannot hand it on to a neighbour meanwhile.
-    for (const Node *node = selected_; node; node = node->parent_) {
+    for (const Node *node = selected_; node; node = node->parent()) {
         if (node == &doomed) {
             select(nullptr);
             break;
@@ -123,7 +123,7 @@ void NodeCollection::remove(int index)
     if (observer_)
         observer_->nodeAboutToBeRemoved(doomed);
 
-    std::vector<Node *> &siblings = doomed.parent_ ? childrenOf(*doomed.parent_) : roots_;
+    std::vector<Node *> &siblings = doomed.parent() ? childrenOf(*doomed.parent()) : roots_;
     siblings.erase(siblings.begin() + doomed.row_);
     for (auto row = static_cast<std::size_t>(doomed.row_); row < siblings.size(); ++row)
         siblings[row]->row_ = static_cast<std::uint16_t>(row);
@@ -169,7 +169,7 @@ NodeCollection::Subtree NodeCollection::subtree(int index) const
     subtree.row = top.row_;
     subtree.nodes.reserve(nodes.size());
     for (const Node *node : nodes) {
-        subtree.nodes.push_back({node->index_, node->parent_ ? node->parent_->index_ : 0, node->text_, node->image(),
+        subtree.nodes.push_back({node->index_, node->parent() ? node->parent()->index_ : 0, node->text_, node->image(),
                                  node->expandedImage(), node->key(), node->expanded_});
     }
     return subtree;
@@ -215,7 +215,7 @@ void NodeCollection::restore(const Subtree &subtree)
         if (entry != subtree.nodes.end() && static_cast<std::size_t>(entry->index) == number) {
             Node *above = top ? merged[static_cast<std::size_t>(entry->parentIndex - 1)] : parent;
             Node &node = *new (slots[static_cast<std::size_t>(entry - subtree.nodes.begin())])
-                             Node(above, entry->text, pictures(entry->image, entry->expandedImage));
+                             Node(*this, above, entry->text, pictures(entry->image, entry->expandedImage));
             node.expanded_ = entry->expanded;
             if (!entry->key.isEmpty()) {
                 keys_.insert(entry->key, &node);
@@ -299,13 +299,17 @@ NodeCollection::~NodeCollection()
     destroyAll();
 }
 
-const Node::Pictures &NodeCollection::pictures(const QString &image, const QString &expandedImage)
+std::uint8_t NodeCollection::pictures(const QString &image, const QString &expandedImage)
 {
-    for (const Node::Pictures &known : pictures_) {
-        if (known.image == image && known.expandedImage == expandedImage)
-            return known;
+    for (std::size_t i = 0; i < pictures_.size(); ++i) {
+        if (pictures_[i].image == image && pictures_[i].expandedImage == expandedImage)
+            return static_cast<std::uint8_t>(i);
     }
-    return pictures_.emplace_back(Node::Pictures{image, expandedImage, this});
+    if (pictures_.size() > UINT8_MAX)
+        throw NumberedError(ErrorNumber::Overflow,
+                            QStringLiteral("The tree cannot hold more than %1 pictures").arg(UINT8_MAX + 1));
+    pictures_.push_back(Node::Pictures{image, expandedImage});
+    return static_cast<std::uint8_t>(pictures_.size() - 1);
 }
 
 void *NodeCollection::takeSlot()
@@ -397,7 +401,7 @@ void NodeCollection::changed(Node &node)
 
 void NodeCollection::ensureVisible(Node &node)
 {
-    for (Node *ancestor = node.parent_; ancestor; ancestor = ancestor->parent_)
+    for (Node *ancestor = node.parent(); ancestor; ancestor = ancestor->parent())
         ancestor->expanded_ = true;
     if (observer_)
         observer_->ensureVisibleCalled(node);

@@ -22,7 +22,7 @@ class NodeCollection
 public:
     static constexpr int MaxCount = 32767;
     static_assert(MaxCount <= UINT16_MAX, "a node keeps its number in 16 bits");
-    static_assert(sizeof(Node) <= 48, "a listing's tens of thousands of nodes stay small");
+    static_assert(sizeof(Node) <= 40, "a listing's tens of thousands of nodes stay small");
 
     // Told of every change, so that a view can follow without keeping a copy of the tree.
     class Observer
@@ -114,8 +114,8 @@ private:
     void changed(Node &node);
     void ensureVisible(Node &node);
     Node &relativeNode(const NodeRelative &relative) const;
-    // The one copy of a pair of pictures that every node with those pictures points to.
-    const Node::Pictures &pictures(const QString &image, const QString &expandedImage);
+    // The pair's place in the table of pictures, added when it is new.
+    std::uint8_t pictures(const QString &image, const QString &expandedImage);
 
     // Nodes are made in blocks: a listing of tens of thousands costs one allocation per block, not one
     // per node, and no allocator's bookkeeping per node. A removed node's place is used again.
@@ -138,6 +138,8 @@ private:
     std::vector<Node *> roots_;
     QHash<QString, Node *> keys_;
     QHash<const Node *, QString> keyOf_;
+    // Each pair of pictures once; a node holds its pair's place. A deque, so that a node's picture stays where it
+    // is while pairs are added.
     std::deque<Node::Pictures> pictures_;
     // A deque, so that a list stays where it is while others are made.
     std::deque<std::vector<Node *>> childLists_;
@@ -153,4 +155,14 @@ private:
 inline const std::vector<Node *> &Node::children() const
 {
     return children_ ? owner().childLists_[children_ - 1u] : noChildren;
+}
+
+inline const QString &Node::image() const
+{
+    return owner().pictures_[picturePair_].image;
+}
+
+inline const QString &Node::expandedImage() const
+{
+    return owner().pictures_[picturePair_].expandedImage;
 }
