@@ -5,6 +5,7 @@
 #include "store/RemoveListing.h"
 #include "support/ListingFixture.h"
 
+#include "model/NumberedError.h"
 #include "model/TextLimit.h"
 
 #include <QCoreApplication>
@@ -460,6 +461,50 @@ TEST_F(OpenListingTest, AFailureAtAnyEngineCallOrOfMemoryGetsItsMessageAndChange
     open(path);
     sqlite3_hard_heap_limit64(unlimited);
     EXPECT_EQ(desktop.prompts().back(), message(QStringLiteral("Error Number:  7 - Out of memory."), 48));
+    expectUntouched();
+}
+
+// Another program cuts the file short at any moment of the read: the open says so, or, when the read already had
+// every page it needed, gives the whole tree; never a part of it.
+TEST_F(OpenListingTest, AFileCutShortWhileItIsReadIsSaidSoAndNeverOpensInPart)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    runSql(path, tables);
+    runSql(path, "INSERT INTO Category VALUES (-1, 1, 'Groceries'), (-1, 2, 'Fruit');"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
+                 " INSERT INTO Item SELECT 2, printf('%04000d', i) FROM n;");
+    const QByteArray whole = bytesOf(path);
+    const auto cutShort = [&] { ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), whole.size() / 2), 0); };
+    const QString said = QStringLiteral("Error Number:  3043 - '%1' was made shorter by another program while it was "
+                                        "read. Open it again when that program is done with it.")
+                             .arg(path);
+    FaultySqlite::failAtCall(0);
+    const ListingRows full = desktop.listingFiles().read(path).value();
+    const int calls = FaultySqlite::callCount();
+    int refused = 0;
+    for (int call = 1; call <= calls; ++call) {
+        SCOPED_TRACE(call);
+        writeBytes(path, whole);
+        FaultySqlite::beforeCall(call, cutShort);
+        try {
+            const ListingRows rows = desktop.listingFiles().read(path).value();
+            EXPECT_EQ(rows.items.size(), full.items.size());
+            EXPECT_EQ(rows.items.back().text, full.items.back().text);
+        } catch (const NumberedError &error) {
+            EXPECT_EQ(
+                QStringLiteral("Error Number:  %1 - %2").arg(error.number()).arg(error.description()).toStdString(),
+                said.toStdString());
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, calls);
+
+    writeBytes(path, whole);
+    FaultySqlite::beforeCall(1, cutShort);
+    desktop.answerMessage();
+    open(path);
+    EXPECT_EQ(desktop.prompts().back(), message(said, 48));
     expectUntouched();
 }
 
