@@ -8,7 +8,6 @@
 #include "support/ListingFixture.h"
 #include "support/PeakMemory.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -41,13 +40,7 @@ TEST_F(ListingMemoryTest, AFileFarLargerThanItsPagesCostsWhatItsTreeNeeds)
     ASSERT_TRUE(
         CraftedListings::padded(path, SqliteListingReader::MaxFileBytes - (1 << 20), CraftedListings::Padding::Sparse));
     QProcess opener;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SORVIX_PEAK_OPEN"), path);
-    opener.setProcessEnvironment(environment);
-    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    opener.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=%1.%2")
-                      .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
+    startAfresh(opener, QStringLiteral("SORVIX_PEAK_OPEN"), path);
     ASSERT_TRUE(opener.waitForFinished(60000));
     const QRegularExpressionMatch said = QRegularExpression(QStringLiteral("opened (\\d+) nodes, peak grew (\\d+) KiB"))
                                              .match(QString::fromLocal8Bit(opener.readAllStandardError()));

@@ -8,7 +8,6 @@
 #include "model/NumberedError.h"
 #include "model/TextLimit.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -532,13 +531,7 @@ TEST_F(OpenListingTest, MemoryThatRunsOutAnywhereInOpenIsAMessageNotAnEnd)
                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 7500)"
                  " INSERT INTO Item SELECT 2, printf('%04000d', i) FROM n;");
     QProcess opener;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SORVIX_LIMITED_OPEN"), path);
-    opener.setProcessEnvironment(environment);
-    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    opener.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=%1.%2")
-                      .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
+    startAfresh(opener, QStringLiteral("SORVIX_LIMITED_OPEN"), path);
     ASSERT_TRUE(opener.waitForFinished(60000));
     EXPECT_EQ(opener.exitStatus(), QProcess::NormalExit) << "the open ended the program";
     EXPECT_EQ(opener.exitCode(), 0);
