@@ -165,8 +165,8 @@ void guard(const SqliteApi &api, sqlite3 *db)
     }
 }
 
-// What one read may still take: text out (in UTF-16 units), time, and the engine's memory, which ordering
-// the rows takes before the first one comes out.
+// What one read may still take: text out (in UTF-16 units), time, and the engine's memory, which its page cache
+// and the file's table definitions take.
 struct Budget
 {
     const SqliteApi *api;
@@ -412,9 +412,10 @@ ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path)
     check(rc);
     guard(api, raw);
     api.progress_handler(raw, 1000, spent, &budget_);
-    // A page cache of its own size, whatever the file's pages; the tables are read twice (counted, then read),
-    // and a listing's pages are read from the disk once. Anything temporary stays in memory, never in a file.
-    check(api.exec(raw, "PRAGMA cache_size=-8192; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr));
+    // A small page cache, whatever the file's page size: the tables are read straight through (counted, then read)
+    // and a page read again comes from the system's cache, while pages the engine held would stay behind in the
+    // heap as room the tree does not take again. Anything temporary stays in memory, never in a file.
+    check(api.exec(raw, "PRAGMA cache_size=-64; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr));
 }
 
 void ListingDatabase::openFile()
