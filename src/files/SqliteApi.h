@@ -20,7 +20,6 @@ struct SqliteApi
     CALL(column_text)                                                                                                  \
     CALL(column_type)                                                                                                  \
     CALL(db_config)                                                                                                    \
-    CALL(deserialize)                                                                                                  \
     CALL(errmsg)                                                                                                       \
     CALL(errstr)                                                                                                       \
     CALL(exec)                                                                                                         \
@@ -31,7 +30,10 @@ struct SqliteApi
     CALL(prepare_v2)                                                                                                   \
     CALL(progress_handler)                                                                                             \
     CALL(reset)                                                                                                        \
-    CALL(step)
+    CALL(step)                                                                                                         \
+    CALL(vfs_find)                                                                                                     \
+    CALL(vfs_register)                                                                                                 \
+    CALL(vfs_unregister)
 #define SORVIX_SQLITE_DECLARE(name) decltype(&::sqlite3_##name) name = nullptr;
     SORVIX_SQLITE_CALLS(SORVIX_SQLITE_DECLARE)
 #undef SORVIX_SQLITE_DECLARE

@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,16 +61,16 @@ FileHandle openRegularFile(const QString &path, struct stat &status)
     return file;
 }
 
-// Reads up to size bytes; fewer when the file has shrunk since it was measured.
-qint64 readFully(int fd, char *into, qint64 size, const QString &path)
+// Reads up to size bytes at offset, fewer at the end of the file; -1 with errno set when the read fails.
+qint64 readAt(int fd, char *into, qint64 size, qint64 offset)
 {
     qint64 done = 0;
     while (done < size) {
-        const ssize_t got = ::read(fd, into + done, static_cast<size_t>(std::min<qint64>(size - done, 1 << 20)));
+        const ssize_t got = ::pread(fd, into + done, static_cast<size_t>(size - done), offset + done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw ListingErrors::diskError(path, errno);
+            return -1;
         if (got == 0)
             break;
         done += got;
@@ -91,7 +90,10 @@ void refuseUnfinishedChanges(const QString &path)
         if (start.isEmpty())
             return true;
         QByteArray head(start.size(), '\0');
-        return readFully(file.get(), head.data(), head.size(), path) == head.size() && head == start;
+        const qint64 got = readAt(file.get(), head.data(), head.size(), 0);
+        if (got < 0)
+            throw ListingErrors::diskError(path, errno);
+        return got == head.size() && head == start;
     };
     static const QByteArray journalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
     if (leftBeside(QStringLiteral("-journal"), journalMagic))
@@ -163,8 +165,8 @@ void guard(const SqliteApi &api, sqlite3 *db)
     }
 }
 
-// What one read may still take: text out (in UTF-16 units), time, and the engine's memory, which ordering
-// the rows takes before the first one comes out.
+// What one read may still take: text out (in UTF-16 units), time, and the engine's memory, which its page cache
+// and the file's table definitions take.
 struct Budget
 {
     const SqliteApi *api;
@@ -186,37 +188,179 @@ int spent(void *from)
     return budget->memorySpent ? 1 : 0;
 }
 
-// The file's bytes, in pages of their own that go back to the system as soon as the read is over.
-class FileCopy
+// The listing file as the engine reads it: the descriptor opened once, read where the engine asks and no more,
+// so that a read costs what the tree needs, not what the file measures.
+struct ListingSource
 {
-public:
-    FileCopy() = default;
-    FileCopy(const FileCopy &) = delete;
-    FileCopy &operator=(const FileCopy &) = delete;
-    ~FileCopy()
-    {
-        if (bytes_)
-            ::munmap(bytes_, mapped_);
-    }
-    // Reads the file at path, which is open as fd and holds size bytes, or fewer if it has shrunk since.
-    void read(int fd, qint64 size, const QString &path);
-    unsigned char *bytes() const { return bytes_; }
-    qint64 size() const { return size_; }
-
-private:
-    unsigned char *bytes_ = nullptr;
-    std::size_t mapped_ = 0;
-    qint64 size_ = 0;
+    int fd;
+    // As measured when opened: the engine takes this for the file's size.
+    qint64 size;
+    // Waiting on the disk is not the engine's work: it moves the deadline on.
+    Budget *budget;
+    bool shrank = false;
+    int readError = 0;
 };
 
-void FileCopy::read(int fd, qint64 size, const QString &path)
+struct SourceFile
 {
-    mapped_ = static_cast<std::size_t>(std::max<qint64>(size, 1));
-    void *pages = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED)
-        throw ListingErrors::outOfMemory();
-    bytes_ = static_cast<unsigned char *>(pages);
-    size_ = readFully(fd, reinterpret_cast<char *>(bytes_), size, path);
+    sqlite3_file file;
+    ListingSource *source;
+};
+
+ListingSource &sourceOf(sqlite3_file *file)
+{
+    return *reinterpret_cast<SourceFile *>(file)->source;
+}
+
+// The file is read as it is on disk; its log, if any, stays unused (a log with changes is refused beforehand).
+void readAsRollbackFile(unsigned char *bytes, sqlite3_int64 offset, qint64 count)
+{
+    constexpr int writeVersion = 18, readVersion = 19, walVersion = 2, rollbackVersion = 1;
+    if (offset > writeVersion || offset + count <= readVersion)
+        return;
+    unsigned char &write = bytes[writeVersion - offset];
+    unsigned char &read = bytes[readVersion - offset];
+    if (write == walVersion && read == walVersion)
+        write = read = rollbackVersion;
+}
+
+int readSource(sqlite3_file *file, void *into, int amount, sqlite3_int64 offset)
+{
+    ListingSource &source = sourceOf(file);
+    auto *bytes = static_cast<unsigned char *>(into);
+    // Everything below the size measured at the start must be there; past it the engine takes zeros, as it does
+    // from a file of its own.
+    const qint64 expected = std::clamp<qint64>(source.size - offset, 0, amount);
+    const auto start = Clock::now();
+    const qint64 got = readAt(source.fd, reinterpret_cast<char *>(bytes), expected, offset);
+    const int error = errno;
+    source.budget->deadline += Clock::now() - start;
+    if (got < 0) {
+        source.readError = error;
+        return SQLITE_IOERR_READ;
+    }
+    if (got < expected) {
+        source.shrank = true;
+        return SQLITE_IOERR_READ;
+    }
+    readAsRollbackFile(bytes, offset, got);
+    if (got == amount)
+        return SQLITE_OK;
+    std::memset(bytes + got, 0, static_cast<std::size_t>(amount - got));
+    return SQLITE_IOERR_SHORT_READ;
+}
+
+int fileSize(sqlite3_file *file, sqlite3_int64 *size)
+{
+    *size = sourceOf(file).size;
+    return SQLITE_OK;
+}
+
+// Nothing is written, locked or synced: the file and its folder stay exactly as they were.
+constexpr sqlite3_io_methods sourceMethods = {
+    1,
+    [](sqlite3_file *) { return SQLITE_OK; },
+    readSource,
+    [](sqlite3_file *, const void *, int, sqlite3_int64) { return SQLITE_READONLY; },
+    [](sqlite3_file *, sqlite3_int64) { return SQLITE_READONLY; },
+    [](sqlite3_file *, int) { return SQLITE_OK; },
+    fileSize,
+    [](sqlite3_file *, int) { return SQLITE_OK; },
+    [](sqlite3_file *, int) { return SQLITE_OK; },
+    [](sqlite3_file *, int *reserved) {
+        *reserved = 0;
+        return SQLITE_OK;
+    },
+    [](sqlite3_file *, int, void *) { return SQLITE_NOTFOUND; },
+    [](sqlite3_file *) { return 4096; },
+    // Immutable: the engine looks for no journal or log of its own and takes no lock.
+    [](sqlite3_file *) { return SQLITE_IOCAP_IMMUTABLE; },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+// The engine's file system for one read: the system's own for time and randomness, and the listing's descriptor
+// as the only file there is. Registered under a name of its own, so that reads on other threads never meet it.
+class SourceSystem
+{
+public:
+    SourceSystem(const SqliteApi &api, ListingSource &source);
+    SourceSystem(const SourceSystem &) = delete;
+    SourceSystem &operator=(const SourceSystem &) = delete;
+    ~SourceSystem();
+    int install();
+    const char *name() const { return name_.constData(); }
+
+private:
+    struct Vfs
+    {
+        sqlite3_vfs vfs;
+        ListingSource *source;
+    };
+    static int open(sqlite3_vfs *vfs, sqlite3_filename, sqlite3_file *file, int flags, int *outFlags);
+
+    const SqliteApi &api_;
+    QByteArray name_;
+    Vfs vfs_;
+    bool installed_ = false;
+};
+
+SourceSystem::SourceSystem(const SqliteApi &api, ListingSource &source)
+    : api_(api)
+    , name_("sorvix-listing-" + QByteArray::number(reinterpret_cast<quintptr>(this), 16))
+    , vfs_{{}, &source}
+{
+    const sqlite3_vfs *system = api.vfs_find(nullptr);
+    if (!system)
+        throw NumberedError(ErrorNumber::EngineError, QStringLiteral("The database engine has no file system."));
+    vfs_.vfs = *system;
+    vfs_.vfs.iVersion = 2;
+    vfs_.vfs.szOsFile = sizeof(SourceFile);
+    vfs_.vfs.pNext = nullptr;
+    vfs_.vfs.zName = name_.constData();
+    vfs_.vfs.xOpen = open;
+    vfs_.vfs.xDelete = [](sqlite3_vfs *, const char *, int) { return SQLITE_IOERR_DELETE; };
+    // A journal or log left beside the file was refused before the engine started: for the engine there is none.
+    vfs_.vfs.xAccess = [](sqlite3_vfs *, const char *, int, int *exists) {
+        *exists = 0;
+        return SQLITE_OK;
+    };
+    vfs_.vfs.xFullPathname = [](sqlite3_vfs *, const char *name, int size, char *into) {
+        std::strncpy(into, name, static_cast<std::size_t>(size));
+        into[size - 1] = '\0';
+        return SQLITE_OK;
+    };
+}
+
+SourceSystem::~SourceSystem()
+{
+    if (installed_)
+        api_.vfs_unregister(&vfs_.vfs);
+}
+
+int SourceSystem::install()
+{
+    const int rc = api_.vfs_register(&vfs_.vfs, 0);
+    installed_ = rc == SQLITE_OK;
+    return rc;
+}
+
+int SourceSystem::open(sqlite3_vfs *vfs, sqlite3_filename, sqlite3_file *file, int flags, int *outFlags)
+{
+    file->pMethods = nullptr;
+    // Temporary files stay in memory; nothing but the listing is ever opened.
+    if ((flags & SQLITE_OPEN_MAIN_DB) == 0)
+        return SQLITE_CANTOPEN;
+    auto *own = reinterpret_cast<SourceFile *>(file);
+    own->source = reinterpret_cast<Vfs *>(vfs)->source;
+    own->file.pMethods = &sourceMethods;
+    if (outFlags)
+        *outFlags = SQLITE_OPEN_READONLY;
+    return SQLITE_OK;
 }
 
 class ListingDatabase
@@ -231,7 +375,7 @@ public:
     void close() { check(db_.close()); }
 
 private:
-    void copyFile();
+    void openFile();
     void check(int rc);
     Sqlite::Statement prepare(const char *sql);
     int step(const Sqlite::Statement &statement);
@@ -243,8 +387,10 @@ private:
     const SqliteApi &api_;
     QString path_;
     Budget budget_;
-    // Declared before the connection, so that the engine is done with the copy when it goes.
-    FileCopy copy_;
+    // Declared before the connection, so that the engine is done with the file when they go.
+    FileHandle file_;
+    ListingSource source_;
+    SourceSystem system_;
     Sqlite::Connection db_;
 };
 
@@ -252,53 +398,63 @@ ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path, std:
     : api_(api)
     , path_(path)
     , budget_{&api, 0, Clock::now() + SqliteListingReader::ReadTime, 0, false, 0, std::move(stop)}
+    , source_{-1, 0, &budget_}
+    , system_(api, source_)
     , db_(api, nullptr)
 {
-    copyFile();
-    // Each unit of text a file gives takes at least one byte of it; more means the rows are made up. Ordering
-    // rows holds them all at once, no more than the file's worth, and something over for the engine's own work.
-    budget_.textUnits = copy_.size();
-    budget_.engineMemory = api.memory_used() + copy_.size() + (sqlite3_int64(16) << 20);
+    openFile();
+    // Each unit of text a file gives takes at least one byte of it; more means the rows are made up.
+    budget_.textUnits = source_.size;
+    budget_.engineMemory = api.memory_used() + SqliteListingReader::EngineMemory;
 
+    check(system_.install());
     sqlite3 *raw = nullptr;
-    const int rc = api.open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = api.open_v2("listing", &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, system_.name());
     db_ = Sqlite::Connection(api, raw);
     check(rc);
     guard(api, raw);
     api.progress_handler(raw, 1000, spent, &budget_);
-    check(api.deserialize(raw, "main", copy_.bytes(), copy_.size(), copy_.size(), SQLITE_DESERIALIZE_READONLY));
-    // The pages are read where they lie in the copy, not copied once more into a page cache, and rows are
-    // ordered in memory, never in a file of the engine's.
-    const QByteArray settings =
-        "PRAGMA mmap_size=" + QByteArray::number(SqliteListingReader::MaxFileBytes) + "; PRAGMA temp_store=MEMORY";
-    check(api.exec(raw, settings.constData(), nullptr, nullptr, nullptr));
+    // A small page cache, whatever the file's page size: the tables are read straight through (counted, then read)
+    // and a page read again comes from the system's cache, while pages the engine held would stay behind in the
+    // heap as room the tree does not take again. Anything temporary stays in memory, never in a file.
+    check(api.exec(raw, "PRAGMA cache_size=-64; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr));
 }
 
-void ListingDatabase::copyFile()
+void ListingDatabase::openFile()
 {
     struct stat status = {};
-    const FileHandle file = openRegularFile(path_, status);
+    file_ = openRegularFile(path_, status);
     if (status.st_size > SqliteListingReader::MaxFileBytes)
         throw NumberedError(ErrorNumber::ResourceExceeded,
                             QStringLiteral("'%1' is larger than %2 MB, more than any listing holds.")
                                 .arg(path_, QString::number(SqliteListingReader::MaxFileBytes >> 20)));
     refuseUnfinishedChanges(path_);
-    copy_.read(file.get(), status.st_size, path_);
-    // The file is read as it is on disk; its log, if any, stays unused (a log with changes is refused above).
-    constexpr int writeVersion = 18, readVersion = 19, walVersion = 2, rollbackVersion = 1;
-    unsigned char *bytes = copy_.bytes();
-    if (copy_.size() > readVersion && bytes[writeVersion] == walVersion && bytes[readVersion] == walVersion)
-        bytes[writeVersion] = bytes[readVersion] = rollbackVersion;
+    source_.fd = file_.get();
+    source_.size = status.st_size;
 }
 
 void ListingDatabase::check(int rc)
 {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
         return;
+    // What went wrong with the file comes first: the engine may say it as damage.
+    if (source_.shrank)
+        throw NumberedError(ErrorNumber::DiskError,
+                            QStringLiteral("'%1' was made shorter by another program while it was read. Open it "
+                                           "again when that program is done with it.")
+                                .arg(path_));
+    if (source_.readError != 0)
+        throw ListingErrors::diskError(path_, source_.readError);
     if ((rc & 0xff) != SQLITE_INTERRUPT)
         throw Sqlite::error(api_, db_.get(), rc, path_);
+    if (budget_.stop.stop_requested())
+        throw NumberedError(ErrorNumber::CancelSelected, QStringLiteral("Reading '%1' was cancelled.").arg(path_));
+    // Past the engine's own work on a listing's two tables, only the file's table definitions take memory.
     if (budget_.memorySpent)
-        throw ListingErrors::moreTextThanTheFile(path_);
+        throw NumberedError(
+            ErrorNumber::ResourceExceeded,
+            QStringLiteral("The database '%1' defines more tables than this program can read; it is not a listing.")
+                .arg(path_));
     throw NumberedError(
         ErrorNumber::ResourceExceeded,
         QStringLiteral("Reading '%1' takes longer than %2 seconds; it is not a file this program can read.")
@@ -374,6 +530,8 @@ QString ListingDatabase::text(sqlite3_stmt *row, int column)
     if (bytes > 3 * MaxTextLength)
         throw ListingErrors::textTooLong();
     QString text = QString::fromUtf8(utf8, bytes);
+    // The text was given a unit for each byte; characters of more than one byte leave room it gives back here.
+    text.squeeze();
     budget_.textUnits -= text.size();
     if (budget_.textUnits < 0)
         throw ListingErrors::moreTextThanTheFile(path_);
@@ -390,19 +548,26 @@ std::optional<ListingRows> ListingDatabase::readRows()
     if (std::max(categoryCount, itemCount) > maxRows)
         throw ListingErrors::tooManyRows(static_cast<std::size_t>(maxRows));
 
-    Sqlite::Statement categories = prepare("SELECT SX_Valid_Table, Key, Desc FROM Category ORDER BY Key");
-    if (step(categories) != SQLITE_ROW)
+    // The marker of the first row by Key: the engine orders the two numbers alone, never the texts.
+    Sqlite::Statement first = prepare("SELECT SX_Valid_Table FROM Category ORDER BY Key LIMIT 1");
+    if (step(first) != SQLITE_ROW)
         throw ListingErrors::noCurrentRecord();
     // True is any non-zero number; empty, text and anything else is False.
-    const int marker = api_.column_type(categories.get(), 0);
-    if ((marker != SQLITE_INTEGER && marker != SQLITE_FLOAT) || api_.column_double(categories.get(), 0) == 0)
+    const int marker = api_.column_type(first.get(), 0);
+    if ((marker != SQLITE_INTEGER && marker != SQLITE_FLOAT) || api_.column_double(first.get(), 0) == 0)
         return std::nullopt;
+
+    // Categories in the order the file holds them, put in order of Key here: ordered by the engine, all their
+    // texts would be held twice at once, in its memory and in the rows.
+    Sqlite::Statement categories = prepare("SELECT Key, Desc FROM Category");
     ListingRows rows;
-    rows.titleKey = number(categories.get(), 1, keyField);
-    rows.title = text(categories.get(), 2);
     rows.categories.reserve(static_cast<std::size_t>(categoryCount));
     while (step(categories) == SQLITE_ROW)
-        rows.categories.push_back({number(categories.get(), 1, keyField), text(categories.get(), 2)});
+        rows.categories.push_back({number(categories.get(), 0, keyField), text(categories.get(), 1)});
+    sortByNumber(rows.categories);
+    rows.titleKey = rows.categories.front().number;
+    rows.title = std::move(rows.categories.front().text);
+    rows.categories.erase(rows.categories.begin());
 
     // Items in the order the file holds them: ordered by the engine, they would take longer than all the rest
     // of an open of a large listing, for an order that the tree gives them anyway.

@@ -10,14 +10,19 @@
 
 struct SqliteApi;
 
-// Reads a listing from a SQLite database file. The file is read into memory, so that it and its folder stay
-// exactly as they were, and guarded against whatever it may hold: only regular files up to MaxFileBytes,
-// limits on what the engine does for it, no schema tricks, and no more text out than the file holds.
+// Reads a listing from a SQLite database file. The engine reads the file through a descriptor opened once, page
+// by page as it needs them, and never writes, locks or leaves anything beside it, so that the file and its folder
+// stay exactly as they were. The read is guarded against whatever the file may hold: only regular files up to
+// MaxFileBytes, limits on what the engine does and takes for it, no schema tricks, and no more text out than the
+// file holds.
 namespace SqliteListingReader {
 // More than the longest listing the program writes: every node holding a text of the longest length, three
 // bytes a unit.
 inline constexpr qint64 MaxFileBytes = qint64(512) << 20;
-// How long the engine may work on one file.
+// What the engine may take for one file over what it held before: its page cache and a listing's two tables, with
+// room to spare, but not the definitions of thousands of tables.
+inline constexpr qint64 EngineMemory = qint64(16) << 20;
+// How long the engine may work on one file; waiting on the disk is not its work.
 inline constexpr std::chrono::milliseconds ReadTime{5000};
 
 // No value when the file has the tables but not the listing marker, or tables that are not plainly stored

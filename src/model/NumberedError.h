@@ -45,7 +45,7 @@ inline constexpr int FileNotFound = 3024;
 inline constexpr int DiskFull = 3026;
 inline constexpr int ReadOnly = 3027;
 // A file past what the engine reads: larger than any listing, rows that give more text than the file holds,
-// or longer to read than the engine's read time.
+// table definitions past the engine's memory for a file, or longer to read than the engine's read time.
 inline constexpr int ResourceExceeded = 3035;
 inline constexpr int DiskError = 3043;
 // A folder that does not exist.

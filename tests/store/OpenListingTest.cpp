@@ -5,9 +5,9 @@
 #include "store/RemoveListing.h"
 #include "support/ListingFixture.h"
 
+#include "model/NumberedError.h"
 #include "model/TextLimit.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -463,6 +463,50 @@ TEST_F(OpenListingTest, AFailureAtAnyEngineCallOrOfMemoryGetsItsMessageAndChange
     expectUntouched();
 }
 
+// Another program cuts the file short at any moment of the read: the open says so, or, when the read already had
+// every page it needed, gives the whole tree; never a part of it.
+TEST_F(OpenListingTest, AFileCutShortWhileItIsReadIsSaidSoAndNeverOpensInPart)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    runSql(path, tables);
+    runSql(path, "INSERT INTO Category VALUES (-1, 1, 'Groceries'), (-1, 2, 'Fruit');"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
+                 " INSERT INTO Item SELECT 2, printf('%04000d', i) FROM n;");
+    const QByteArray whole = bytesOf(path);
+    const auto cutShort = [&] { ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), whole.size() / 2), 0); };
+    const QString said = QStringLiteral("Error Number:  3043 - '%1' was made shorter by another program while it was "
+                                        "read. Open it again when that program is done with it.")
+                             .arg(path);
+    FaultySqlite::failAtCall(0);
+    const ListingRows full = desktop.listingFiles().read(path).value();
+    const int calls = FaultySqlite::callCount();
+    int refused = 0;
+    for (int call = 1; call <= calls; ++call) {
+        SCOPED_TRACE(call);
+        writeBytes(path, whole);
+        FaultySqlite::beforeCall(call, cutShort);
+        try {
+            const ListingRows rows = desktop.listingFiles().read(path).value();
+            EXPECT_EQ(rows.items.size(), full.items.size());
+            EXPECT_EQ(rows.items.back().text, full.items.back().text);
+        } catch (const NumberedError &error) {
+            EXPECT_EQ(
+                QStringLiteral("Error Number:  %1 - %2").arg(error.number()).arg(error.description()).toStdString(),
+                said.toStdString());
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, calls);
+
+    writeBytes(path, whole);
+    FaultySqlite::beforeCall(1, cutShort);
+    desktop.answerMessage();
+    open(path);
+    EXPECT_EQ(desktop.prompts().back(), message(said, 48));
+    expectUntouched();
+}
+
 TEST_F(OpenListingTest, MemoryThatRunsOutAnywhereInOpenIsAMessageNotAnEnd)
 {
     // The open runs in a test program started afresh, where no memory that earlier tests freed is there to take.
@@ -487,13 +531,7 @@ TEST_F(OpenListingTest, MemoryThatRunsOutAnywhereInOpenIsAMessageNotAnEnd)
                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 7500)"
                  " INSERT INTO Item SELECT 2, printf('%04000d', i) FROM n;");
     QProcess opener;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SORVIX_LIMITED_OPEN"), path);
-    opener.setProcessEnvironment(environment);
-    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    opener.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=%1.%2")
-                      .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
+    startAfresh(opener, QStringLiteral("SORVIX_LIMITED_OPEN"), path);
     ASSERT_TRUE(opener.waitForFinished(60000));
     EXPECT_EQ(opener.exitStatus(), QProcess::NormalExit) << "the open ended the program";
     EXPECT_EQ(opener.exitCode(), 0);

@@ -1,6 +1,7 @@
 #include "support/FaultySqlite.h"
 
 #include <cstdarg>
+#include <utility>
 
 namespace {
 struct Plan
@@ -9,12 +10,16 @@ struct Plan
     int failAt = 0;
     int result = SQLITE_IOERR;
     bool refuseSettings = false;
+    int actAt = 0;
+    std::function<void()> action;
 };
 Plan plan;
 
 bool failsNow()
 {
-    return ++plan.calls == plan.failAt;
+    if (++plan.calls == plan.actAt)
+        plan.action();
+    return plan.calls == plan.failAt;
 }
 
 template<auto Real>
@@ -50,7 +55,7 @@ SqliteApi makeApi()
     api.prepare_v2 = &Counted<&::sqlite3_prepare_v2>::call;
     api.reset = &Counted<&::sqlite3_reset>::call;
     api.step = &Counted<&::sqlite3_step>::call;
-    api.deserialize = &Counted<&::sqlite3_deserialize>::call;
+    api.vfs_register = &Counted<&::sqlite3_vfs_register>::call;
     api.db_config = &dbConfig;
     return api;
 }
@@ -68,6 +73,13 @@ void failAtCall(int call, int result)
     plan.calls = 0;
     plan.failAt = call;
     plan.result = result;
+}
+
+void beforeCall(int call, std::function<void()> action)
+{
+    plan = Plan{};
+    plan.actAt = call;
+    plan.action = std::move(action);
 }
 
 int callCount()

@@ -2,7 +2,9 @@
 
 #include "support/StateFixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -35,6 +37,19 @@ protected:
         EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
         sqlite3_free(error);
         sqlite3_close(db);
+    }
+
+    // Starts the running test once more in a test program of its own, started afresh, with variable set to value:
+    // for what a process that has done nothing else shows.
+    static void startAfresh(QProcess &process, const QString &variable, const QString &value)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(variable, value);
+        process.setProcessEnvironment(environment);
+        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=%1.%2")
+                           .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
     }
 
     QStringList filesInFolder() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
