@@ -335,8 +335,8 @@ TEST_F(JetListingTest, AListingNamedAtStartUpOpensAsOpenWouldOpenIt)
     EXPECT_EQ(state.dbName, path);
 }
 
-// A read asked to stop gives no rows, from a Jet file (its reader killed) as from a SQLite file (the engine
-// interrupted), and leaves no reader behind.
+// A read asked to stop gives no rows and says it was cancelled, from a Jet file (its reader killed) as from a SQLite
+// file (the engine interrupted), and leaves no reader behind.
 TEST_F(JetListingTest, AReadAskedToStopGivesNoRowsFromJetOrSqlite)
 {
     const JetListing listing = JetListingWriter::generated(40, 3000);
@@ -348,7 +348,13 @@ TEST_F(JetListingTest, AReadAskedToStopGivesNoRowsFromJetOrSqlite)
     for (const QString &path : {jet, sqlite}) {
         SCOPED_TRACE(path.toStdString());
         ASSERT_TRUE(desktop.listingFiles().read(path));
-        EXPECT_THROW(desktop.listingFiles().read(path, stop.get_token()), NumberedError);
+        try {
+            desktop.listingFiles().read(path, stop.get_token());
+            ADD_FAILURE() << "a stopped read gave rows";
+        } catch (const NumberedError &error) {
+            // Said as cancelled, never as damage or a limit reached.
+            EXPECT_EQ(error.number(), ErrorNumber::CancelSelected) << error.description().toStdString();
+        }
     }
     EXPECT_TRUE(childrenOf(::getpid()).empty());
 }
