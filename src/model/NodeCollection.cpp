@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -267,9 +268,35 @@ void NodeCollection::clear()
     keys_.clear();
     keyOf_.clear();
     roots_.clear();
+    releaseTexts();
     destroyAll();
     if (observer_)
         observer_->cleared();
+}
+
+void NodeCollection::releaseTexts()
+{
+    finishReleasing();
+    if (nodes_.size() < releasedApart)
+        return;
+    // Giving back tens of thousands of texts takes milliseconds that nobody need wait for: they and the lists
+    // of children go to a thread of their own, and the nodes are left with nothing to give back.
+    auto released = std::make_unique<Released>();
+    released->texts.reserve(nodes_.size());
+    for (Node *node : nodes_)
+        released->texts.push_back(std::move(node->text_));
+    released->lists = std::exchange(childLists_, {});
+    try {
+        releasing_ = std::thread([released = std::move(released)]() mutable { released.reset(); });
+    } catch (const std::system_error &) {
+        // The texts go here and now, with the thread that could not start.
+    }
+}
+
+void NodeCollection::finishReleasing()
+{
+    if (releasing_.joinable())
+        releasing_.join();
 }
 
 void NodeCollection::replaceAll(const std::function<void()> &build)
@@ -296,6 +323,7 @@ void NodeCollection::replaceAll(const std::function<void()> &build)
 
 NodeCollection::~NodeCollection()
 {
+    finishReleasing();
     destroyAll();
 }
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -133,6 +134,16 @@ private:
     std::vector<Node *> &childrenOf(Node &parent);
     void destroy(Node *node);
     void destroyAll();
+    // Before a large tree is destroyed, its texts and lists of children are taken from it and given back on a
+    // thread of its own, joined before the next clearing and when the collection goes.
+    void releaseTexts();
+    void finishReleasing();
+    struct Released
+    {
+        std::vector<QString> texts;
+        std::deque<std::vector<Node *>> lists;
+    };
+    static constexpr std::size_t releasedApart = 4096;
 
     std::vector<Node *> nodes_;
     std::vector<Node *> roots_;
@@ -150,6 +161,7 @@ private:
     FreeSlot *freeSlots_ = nullptr;
     Node *selected_ = nullptr;
     Observer *observer_ = nullptr;
+    std::thread releasing_;
 };
 
 inline const std::vector<Node *> &Node::children() const
