@@ -163,6 +163,31 @@ TEST_F(NodeCollectionTest, HoldsAtMost32767Nodes)
     EXPECT_EQ(addItem(tree, 1, QStringLiteral("again")).index(), 32767);
 }
 
+// A large tree gives its texts back apart from the clearing: whatever still holds a copy of one keeps it, and the
+// tree filled again, and cleared again at once, is whole.
+TEST_F(NodeCollectionTest, ALargeTreeClearedAndFilledAgainKeepsEveryTextStillHeld)
+{
+    std::vector<QString> held;
+    for (int round = 0; round < 3; ++round) {
+        tree.clear();
+        Listing::addTopLevelNode(tree);
+        for (int c = 0; c < 50; ++c) {
+            Node &category = addCategory(tree, QStringLiteral("category %1 of round %2").arg(c).arg(round));
+            for (int i = 0; i < 100; ++i)
+                addItem(tree, category.index(), QStringLiteral("item %1 of %2, round %3").arg(i).arg(c).arg(round));
+        }
+        held.push_back(tree.item(tree.count()).text());
+        ASSERT_EQ(tree.count(), 5051);
+        EXPECT_EQ(tree.item(1).children().size(), 50u);
+        EXPECT_EQ(tree.item(2).children().size(), 100u);
+        EXPECT_EQ(tree.item(2).children().back()->text(), QStringLiteral("item 99 of 0, round %1").arg(round));
+    }
+    tree.clear();
+    EXPECT_EQ(tree.count(), 0);
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(held[static_cast<std::size_t>(round)], QStringLiteral("item 99 of 49, round %1").arg(round));
+}
+
 TEST_F(NodeCollectionTest, SelectionFollowsTheSelectedNodeAndDropsWithIt)
 {
     Node &category = addCategory(tree, QStringLiteral("c"));
