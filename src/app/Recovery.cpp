@@ -214,7 +214,14 @@ void Recovery::keep(const std::shared_ptr<Leftover> &replaced)
 {
     timer_.stop();
     if (hasWork()) {
-        auto snapshot = std::make_shared<const RecoveryCopy::Snapshot>(RecoveryCopy::take(state_, lastChange_));
+        std::shared_ptr<RecoveryCopy::Snapshot> snapshot;
+        {
+            const std::lock_guard<std::mutex> lock(spareLock_);
+            snapshot = std::exchange(spare_, nullptr);
+        }
+        if (!snapshot)
+            snapshot = std::make_shared<RecoveryCopy::Snapshot>();
+        RecoveryCopy::take(state_, lastChange_, *snapshot);
         copyKept_ = true;
         queue(
             [this, snapshot, replaced] {
@@ -226,6 +233,11 @@ void Recovery::keep(const std::shared_ptr<Leftover> &replaced)
                 } catch (const NumberedError &error) {
                     warn(error.description());
                 }
+                // Emptied here, off the window's thread, and kept with its room for the next copy.
+                snapshot->nodes.clear();
+                snapshot->entries.clear();
+                const std::lock_guard<std::mutex> lock(spareLock_);
+                spare_ = snapshot;
             },
             !replaced);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RecoveryCopy.h"
 #include "files/FileHandle.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 struct MainState;
 
@@ -69,6 +71,10 @@ private:
     bool copyKept_ = false;
     // Jobs on the own copy handed on later overtake the writes before them.
     std::atomic<quint64> ownJobsQueued_{0};
+    // The last copy, handed back by the worker once written, so that the next one needs no new memory on the
+    // window's thread.
+    std::mutex spareLock_;
+    std::shared_ptr<RecoveryCopy::Snapshot> spare_;
     // Only the worker's jobs touch these.
     FileHandle lock_;
     bool warned_ = false;

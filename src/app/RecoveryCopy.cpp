@@ -150,12 +150,12 @@ std::uint32_t checksum(QByteArrayView bytes)
     return crc ^ 0xffffffffu;
 }
 
-Snapshot take(const MainState &state, qint64 time)
+void take(const MainState &state, qint64 time, Snapshot &snapshot)
 {
-    Snapshot snapshot;
     snapshot.time = time;
     const NodeCollection &tree = state.tvListing;
     const int count = tree.count();
+    snapshot.nodes.clear();
     snapshot.nodes.reserve(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
         const Node &node = tree.item(i);
@@ -164,6 +164,7 @@ Snapshot take(const MainState &state, qint64 time)
     }
     snapshot.selectedNode = tree.selectedItem() ? tree.selectedItem()->index() : 0;
     const ListBox &list = state.lstSelected;
+    snapshot.entries.clear();
     snapshot.entries.reserve(static_cast<std::size_t>(list.count()));
     for (int row = 0; row < list.count(); ++row)
         snapshot.entries.push_back(list.entry(row));
@@ -172,6 +173,12 @@ Snapshot take(const MainState &state, qint64 time)
     snapshot.bSaved = state.bSaved;
     for (std::size_t i = 0; i < snapshot.enabled.size(); ++i)
         snapshot.enabled[i] = state.commands.isEnabled(static_cast<Command>(i));
+}
+
+Snapshot take(const MainState &state, qint64 time)
+{
+    Snapshot snapshot;
+    take(state, time, snapshot);
     return snapshot;
 }
 

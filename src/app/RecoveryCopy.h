@@ -63,6 +63,9 @@ struct Snapshot
 
 // Copies the state; cheap enough for the window's thread at a full tree.
 Snapshot take(const MainState &state, qint64 time);
+// The same into a snapshot taken before, whose room it keeps, so that a copy taken again and again needs no new
+// memory.
+void take(const MainState &state, qint64 time, Snapshot &into);
 // The file's bytes. Throws NumberedError for a node with an unknown picture.
 QByteArray encode(const Snapshot &snapshot);
 // Reads a file's bytes as untrusted input: every length and count is checked before it is used, and

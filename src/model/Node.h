@@ -22,9 +22,8 @@ public:
     const QString &text() const { return text_; }
     void setText(const QString &text);
 
-    // Defined with the collection, which keeps the pictures.
-    const QString &image() const;
-    const QString &expandedImage() const;
+    const QString &image() const { return picturesAt(picturePair_).image; }
+    const QString &expandedImage() const { return picturesAt(picturePair_).expandedImage; }
     void setExpandedImage(const QString &image);
 
     const QString &key() const;
@@ -66,6 +65,10 @@ private:
             above_.owner = &owner;
     }
     ~Node() = default;
+    // Every tree shows the same few pictures: each pair is kept once for the whole program, and a node holds its
+    // pair's place among them. A pair the program has not shown before is added; there is room for 256.
+    static std::uint8_t placeOfPictures(const QString &image, const QString &expandedImage);
+    static const Pictures &picturesAt(std::uint8_t place);
     NodeCollection &owner() const
     {
         const Node *node = this;
@@ -74,10 +77,9 @@ private:
         return *node->above_.owner;
     }
 
-    // A listing holds tens of thousands of nodes and a handful of pictures: the collection keeps each
-    // pair of pictures once, and keys, which few nodes have, and lists of children, which only parents have,
-    // in tables of their own. A root holds its collection where other nodes hold their parent, so that a node
-    // finds its collection a few parents up and needs no word of its own for it.
+    // A listing holds tens of thousands of nodes: the collection keeps keys, which few nodes have, and lists of
+    // children, which only parents have, in tables of their own. A root holds its collection where other nodes hold
+    // their parent, so that a node finds its collection a few parents up and needs no word of its own for it.
     union Above {
         Node *parent;
         NodeCollection *owner;
@@ -89,7 +91,7 @@ private:
     std::uint16_t row_ = 0;
     // The node's list of children in the collection's table, counted from one; none for a node that never had any.
     std::uint16_t children_ = 0;
-    // The node's pair of pictures in the collection's table.
+    // The node's pair of pictures among the program's.
     std::uint8_t picturePair_;
     bool isRoot_ : 1;
     bool expanded_ : 1 = false;

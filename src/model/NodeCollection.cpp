@@ -3,7 +3,11 @@
 #include "model/NumberedError.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -17,6 +21,54 @@ void makeRoomForOne(std::vector<T> &v)
 }
 } // namespace
 
+namespace {
+// Read without a lock: a pair is written in full before the count that shows it, and never changes after.
+struct PictureTable
+{
+    std::mutex adding;
+    std::array<Node::Pictures, 256> pairs;
+    std::atomic<std::size_t> count{0};
+};
+
+PictureTable &pictureTable()
+{
+    static PictureTable table;
+    return table;
+}
+
+std::optional<std::uint8_t> findPictures(const PictureTable &table, const QString &image, const QString &expandedImage)
+{
+    const std::size_t count = table.count.load(std::memory_order_acquire);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (table.pairs[i].image == image && table.pairs[i].expandedImage == expandedImage)
+            return static_cast<std::uint8_t>(i);
+    }
+    return std::nullopt;
+}
+} // namespace
+
+std::uint8_t Node::placeOfPictures(const QString &image, const QString &expandedImage)
+{
+    PictureTable &table = pictureTable();
+    if (const auto known = findPictures(table, image, expandedImage))
+        return *known;
+    const std::lock_guard<std::mutex> adding(table.adding);
+    if (const auto known = findPictures(table, image, expandedImage))
+        return *known;
+    const std::size_t count = table.count.load(std::memory_order_relaxed);
+    if (count == table.pairs.size())
+        throw NumberedError(ErrorNumber::Overflow,
+                            QStringLiteral("The tree cannot show more than %1 pictures").arg(table.pairs.size()));
+    table.pairs[count] = Node::Pictures{image, expandedImage};
+    table.count.store(count + 1, std::memory_order_release);
+    return static_cast<std::uint8_t>(count);
+}
+
+const Node::Pictures &Node::picturesAt(std::uint8_t place)
+{
+    return pictureTable().pairs[place];
+}
+
 void Node::setText(const QString &text)
 {
     if (text_ == text)
@@ -29,7 +81,7 @@ void Node::setExpandedImage(const QString &image)
 {
     if (expandedImage() == image)
         return;
-    picturePair_ = owner().pictures(this->image(), image);
+    picturePair_ = placeOfPictures(this->image(), image);
     owner().changed(*this);
 }
 
@@ -81,7 +133,7 @@ Node &NodeCollection::add(const NodeRelative &relative, const QString &key, QStr
     // Reserve first, so that nothing can fail once the observer has been told a row is coming.
     makeRoomForOne(nodes_);
     makeRoomForOne(siblings);
-    const std::uint8_t shown = pictures(image, {});
+    const std::uint8_t shown = Node::placeOfPictures(image, {});
     Node &added = *new (takeSlot()) Node(*this, parent, std::move(text), shown);
 
     if (observer_)
@@ -216,7 +268,7 @@ void NodeCollection::restore(const Subtree &subtree)
         if (entry != subtree.nodes.end() && static_cast<std::size_t>(entry->index) == number) {
             Node *above = top ? merged[static_cast<std::size_t>(entry->parentIndex - 1)] : parent;
             Node &node = *new (slots[static_cast<std::size_t>(entry - subtree.nodes.begin())])
-                             Node(*this, above, entry->text, pictures(entry->image, entry->expandedImage));
+                             Node(*this, above, entry->text, Node::placeOfPictures(entry->image, entry->expandedImage));
             node.expanded_ = entry->expanded;
             if (!entry->key.isEmpty()) {
                 keys_.insert(entry->key, &node);
@@ -325,19 +377,6 @@ NodeCollection::~NodeCollection()
 {
     finishReleasing();
     destroyAll();
-}
-
-std::uint8_t NodeCollection::pictures(const QString &image, const QString &expandedImage)
-{
-    for (std::size_t i = 0; i < pictures_.size(); ++i) {
-        if (pictures_[i].image == image && pictures_[i].expandedImage == expandedImage)
-            return static_cast<std::uint8_t>(i);
-    }
-    if (pictures_.size() > UINT8_MAX)
-        throw NumberedError(ErrorNumber::Overflow,
-                            QStringLiteral("The tree cannot hold more than %1 pictures").arg(UINT8_MAX + 1));
-    pictures_.push_back(Node::Pictures{image, expandedImage});
-    return static_cast<std::uint8_t>(pictures_.size() - 1);
 }
 
 void *NodeCollection::takeSlot()

@@ -115,8 +115,6 @@ private:
     void changed(Node &node);
     void ensureVisible(Node &node);
     Node &relativeNode(const NodeRelative &relative) const;
-    // The pair's place in the table of pictures, added when it is new.
-    std::uint8_t pictures(const QString &image, const QString &expandedImage);
 
     // Nodes are made in blocks: a listing of tens of thousands costs one allocation per block, not one
     // per node, and no allocator's bookkeeping per node. A removed node's place is used again.
@@ -149,9 +147,6 @@ private:
     std::vector<Node *> roots_;
     QHash<QString, Node *> keys_;
     QHash<const Node *, QString> keyOf_;
-    // Each pair of pictures once; a node holds its pair's place. A deque, so that a node's picture stays where it
-    // is while pairs are added.
-    std::deque<Node::Pictures> pictures_;
     // A deque, so that a list stays where it is while others are made.
     std::deque<std::vector<Node *>> childLists_;
     std::vector<std::uint16_t> freeLists_;
@@ -167,14 +162,4 @@ private:
 inline const std::vector<Node *> &Node::children() const
 {
     return children_ ? owner().childLists_[children_ - 1u] : noChildren;
-}
-
-inline const QString &Node::image() const
-{
-    return owner().pictures_[picturePair_].image;
-}
-
-inline const QString &Node::expandedImage() const
-{
-    return owner().pictures_[picturePair_].expandedImage;
 }
