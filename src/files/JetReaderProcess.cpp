@@ -80,7 +80,7 @@ QByteArray read(const QString &reader, const QString &path, const QStringList &a
     using Outcome = ChildProcess::Result::Outcome;
     switch (result.outcome) {
     case Outcome::Cancelled:
-        throw NumberedError(ErrorNumber::CancelSelected, QStringLiteral("Reading '%1' was cancelled.").arg(path));
+        throw ListingErrors::readCancelled(path);
     case Outcome::NotStarted:
         throw notStarted(reader);
     case Outcome::NotSandboxed:

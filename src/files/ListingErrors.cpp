@@ -121,4 +121,9 @@ NumberedError moreTextThanTheFile(const QString &path)
                                         "program can read.")
                              .arg(path));
 }
+
+NumberedError readCancelled(const QString &path)
+{
+    return NumberedError(ErrorNumber::CancelSelected, QStringLiteral("Reading '%1' was cancelled.").arg(path));
+}
 } // namespace ListingErrors

@@ -34,4 +34,6 @@ NumberedError diskError(const QString &path, int error);
 NumberedError fileSystemError(const QString &path, int error);
 // Rows that give more text than the file holds.
 NumberedError moreTextThanTheFile(const QString &path);
+// A read the person cancelled; nobody shows it, as nobody waits for it.
+NumberedError readCancelled(const QString &path);
 } // namespace ListingErrors

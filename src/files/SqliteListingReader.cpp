@@ -255,7 +255,7 @@ void ListingDatabase::check(int rc)
     if ((rc & 0xff) != SQLITE_INTERRUPT)
         throw Sqlite::error(api_, db_.get(), rc, path_);
     if (budget_.stop.stop_requested())
-        throw NumberedError(ErrorNumber::CancelSelected, QStringLiteral("Reading '%1' was cancelled.").arg(path_));
+        throw ListingErrors::readCancelled(path_);
     // Past the engine's own work on a listing's two tables, only the file's table definitions take memory.
     if (budget_.memorySpent)
         throw NumberedError(

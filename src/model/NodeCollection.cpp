@@ -19,9 +19,7 @@ void makeRoomForOne(std::vector<T> &v)
     if (v.size() == v.capacity())
         v.reserve(v.size() * 2 + 1);
 }
-} // namespace
 
-namespace {
 // Read without a lock: a pair is written in full before the count that shows it, and never changes after.
 struct PictureTable
 {
