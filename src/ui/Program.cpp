@@ -39,6 +39,8 @@ int runProgram(int argc, char **argv, const std::function<void(MainWindow &, Mai
         return *commandLine.exitStatus;
     QApplication app(argc, argv);
     QApplication::setStyle(new ProgramStyle);
+    // Docks, task bars and the Wayland compositor match the window to the program's desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.sorvix.Sorvix"));
     // The help window may still be open when the main window closes; the program ends all the same.
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's own dialogs and standard buttons speak the desktop's language; the program's texts are its
