@@ -11,6 +11,7 @@
 #include "desktop/qt/GrowingLayout.h"
 #include "desktop/qt/ListBoxView.h"
 #include "desktop/qt/ListingTreeView.h"
+#include "desktop/qt/WrappedToolTips.h"
 #include "listing/ListingCommands.h"
 #include "listing/ListingTree.h"
 #include "print/PrintCommands.h"
@@ -79,6 +80,8 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     , frameStyle_(QStyleFactory::create(QStringLiteral("Windows")))
 {
     setWindowIcon(NodeImages::programIcon());
+    // Every tooltip the program shows, in this window or another, in lines a reader can follow.
+    new WrappedToolTips(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
