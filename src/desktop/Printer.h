@@ -24,6 +24,8 @@ public:
     // A page begun by one of the lines printed from now on starts with this text in the current font;
     // an empty text for none.
     virtual void setContinuedHeading(const QString &text) = 0;
+    // A text printed from now on that wraps goes on this many columns further in than where it starts; 0 for none.
+    virtual void setHangingIndent(int columns) = 0;
     virtual void printLine(const QString &text) = 0;
     virtual void printAtTab(int column, const QString &text) = 0;
     virtual void endDoc() = 0;

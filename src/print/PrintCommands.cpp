@@ -9,6 +9,8 @@
 
 namespace {
 constexpr int entryColumn = 5;
+// A text in the groups that wraps goes on this much further in, so that its next line reads as no new entry.
+constexpr int groupHangingIndent = 2;
 
 struct Group
 {
@@ -67,6 +69,7 @@ void writeDocument(MainState &state, const QString &subtitle)
         printer.printAtTab(entryColumn, subtitle);
     printer.printLine({});
 
+    printer.setHangingIndent(groupHangingIndent);
     Group previous;
     for (int row = 0; row < state.lstSortSelected.count(); ++row) {
         const SortedListBox::Entry &entry = state.lstSortSelected.entry(row);
@@ -87,6 +90,7 @@ void writeDocument(MainState &state, const QString &subtitle)
     }
 
     printer.setContinuedHeading({});
+    printer.setHangingIndent(0);
     printer.printLine({});
     printer.setBold(true);
     printer.setFontSize(6);

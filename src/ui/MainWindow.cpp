@@ -11,6 +11,7 @@
 #include "desktop/qt/GrowingLayout.h"
 #include "desktop/qt/ListBoxView.h"
 #include "desktop/qt/ListingTreeView.h"
+#include "desktop/qt/WrappedToolTips.h"
 #include "listing/ListingCommands.h"
 #include "listing/ListingTree.h"
 #include "print/PrintCommands.h"
@@ -28,6 +29,7 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QStyleFactory>
 #include <QUndoStack>
@@ -39,6 +41,13 @@ constexpr int windowWidth = 6975;
 constexpr int windowHeight = 3510;
 // The pictures are 13 pixels square at 96 dots per inch.
 constexpr int pictureSize = 195;
+// Where the window's size, place and maximized state are kept from one start to the next.
+const QString geometryKey = QStringLiteral("window/geometry");
+
+QSettings windowSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("sorvix"), QStringLiteral("sorvix"));
+}
 
 struct Place
 {
@@ -71,6 +80,8 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     , frameStyle_(QStyleFactory::create(QStringLiteral("Windows")))
 {
     setWindowIcon(NodeImages::programIcon());
+    // Every tooltip the program shows, in this window or another, in lines a reader can follow.
+    new WrappedToolTips(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
@@ -84,6 +95,11 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
 
     loadSetup(state_, QCoreApplication::applicationDirPath());
     centreOnScreen(dpi_);
+    // The window comes back as it was last closed; Qt brings a place that no screen of this start shows onto one.
+    // Qt would read a setting cut short as zeros to its end: one that is not as long as the window's own is none.
+    const QByteArray savedGeometry = windowSettings().value(geometryKey).toByteArray();
+    if (savedGeometry.size() == saveGeometry().size())
+        restoreGeometry(savedGeometry);
     // Undo and redo change whether the listing is saved.
     connect(&state_.history.stack(), &QUndoStack::indexChanged, this, &MainWindow::showListingName);
     showListingName();
@@ -424,5 +440,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    // The find bar's room is not kept: the window opens without it.
+    showFindBar(false);
+    windowSettings().setValue(geometryKey, saveGeometry());
     Q_EMIT closed();
 }

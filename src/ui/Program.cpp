@@ -1,5 +1,6 @@
 #include "ui/Program.h"
 
+#include "app/CommandLine.h"
 #include "app/MainState.h"
 #include "app/Recovery.h"
 #include "app/Shell.h"
@@ -30,9 +31,16 @@ int runProgram(int argc, char **argv, const std::function<void(MainWindow &, Mai
     returnFreedMemory();
     // No other process of the person's may attach to the window and read or change what it holds.
     ::prctl(PR_SET_DUMPABLE, 0);
+    QCoreApplication::setApplicationName(QStringLiteral("Sorvix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SORVIX_VERSION));
+    // Help, the version and a mistake on the command line are answered without a window, and so without a display.
+    const CommandLine commandLine = CommandLine::read(argc, argv);
+    if (commandLine.exitStatus)
+        return *commandLine.exitStatus;
     QApplication app(argc, argv);
     QApplication::setStyle(new ProgramStyle);
-    QApplication::setApplicationName(QStringLiteral("Sorvix"));
+    // Docks, task bars and the Wayland compositor match the window to the program's desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.sorvix.Sorvix"));
     // The help window may still be open when the main window closes; the program ends all the same.
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's own dialogs and standard buttons speak the desktop's language; the program's texts are its
@@ -56,9 +64,10 @@ int runProgram(int argc, char **argv, const std::function<void(MainWindow &, Mai
     // program that did not close comes first; a listing named on the command line then asks before replacing it.
     QTimer::singleShot(0, &window, [&] {
         window.run([&](MainState &) { recovery.offerLeftovers(); });
-        const QStringList arguments = QApplication::arguments();
-        if (arguments.size() > 1)
+        if (!commandLine.listing.isEmpty()) {
+            const QStringList arguments{QCoreApplication::applicationFilePath(), commandLine.listing};
             window.run([&](MainState &s) { openStartupListing(s, arguments); });
+        }
     });
     const int result = QApplication::exec();
     recovery.finish();

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
 
@@ -30,6 +31,16 @@ protected:
     QWidget window;
     QtDesktop desktop;
     void SetUp() override { desktop.setWindow(&window); }
+
+    // The help window as the viewer shows it, found by its title.
+    static QWidget *shownHelp()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->windowTitle() == QStringLiteral("Sorvix Help"))
+                return top;
+        }
+        return nullptr;
+    }
 };
 } // namespace
 
@@ -283,15 +294,61 @@ TEST_F(QtDesktopTest, HelpViewerShowsTheHelpFileInAWindowOfItsOwnAndFailsWithout
     window.setGeometry(200, 150, 465, 253);
     window.show();
     EXPECT_TRUE(desktop.helpViewer().showContents(helpFile));
-    QWidget *help = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->windowTitle() == QStringLiteral("Sorvix Help"))
-            help = top;
-    }
+    QWidget *help = shownHelp();
     ASSERT_NE(help, nullptr);
     // It opens over the program, not in a corner of the screen.
     EXPECT_LE((help->frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 4);
 
     QTemporaryDir empty;
     EXPECT_FALSE(desktop.helpViewer().showContents(empty.filePath(QStringLiteral("sx.hlp"))));
+}
+
+TEST_F(QtDesktopTest, TheHelpWindowFindsTextRoundPastEitherEndAndClosesWithEscape)
+{
+    window.show();
+    ASSERT_TRUE(desktop.helpViewer().showContents(QStringLiteral(SORVIX_HELP_SOURCE)));
+    QWidget *help = shownHelp();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    auto *browser = help->findChild<QTextBrowser *>(QStringLiteral("helpText"));
+    ASSERT_NE(browser, nullptr);
+    const QString word = QStringLiteral("trash");
+    const qsizetype count = browser->toPlainText().count(word, Qt::CaseInsensitive);
+    ASSERT_GE(count, 3);
+
+    QTest::keyClick(browser, Qt::Key_F, Qt::ControlModifier);
+    auto *field = help->findChild<QLineEdit *>(QStringLiteral("findText"));
+    auto *status = help->findChild<QLabel *>(QStringLiteral("findStatus"));
+    ASSERT_TRUE(field && status);
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, word);
+    auto found = [&] {
+        EXPECT_EQ(browser->textCursor().selectedText().toLower(), word);
+        return browser->textCursor().selectionStart();
+    };
+    // Return and F3 each go on to the next match, in the order of the text.
+    std::vector<int> starts{found()};
+    for (qsizetype i = 1; i < count; ++i) {
+        QTest::keyClick(field, i % 2 ? Qt::Key_Return : Qt::Key_F3);
+        starts.push_back(found());
+        EXPECT_GT(starts.back(), starts[starts.size() - 2]);
+        EXPECT_EQ(status->text(), QString());
+    }
+    QTest::keyClick(field, Qt::Key_F3);
+    EXPECT_EQ(found(), starts.front());
+    EXPECT_EQ(status->text(), QStringLiteral("Went round to the start"));
+    QTest::keyClick(field, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(found(), starts.back());
+    EXPECT_EQ(status->text(), QStringLiteral("Went round to the end"));
+    QTest::keyClicks(field, QStringLiteral(" and no such words"));
+    EXPECT_EQ(status->text(), QStringLiteral("Not found"));
+
+    // The first Escape closes the search, the next the window.
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(field->isVisible());
+    ASSERT_TRUE(help->isVisible());
+    EXPECT_TRUE(browser->hasFocus());
+    QTest::keyClick(browser, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
 }

@@ -47,6 +47,8 @@ done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6
 dpkg-deb -f "$deb" Depends | grep -q libmdb3
 dpkg-deb -f "$deb" Depends | grep -q libqt6printsupport6
+# On a Wayland desktop the window needs Qt's Wayland plug-in to be a Wayland window of its own.
+dpkg-deb -f "$deb" Recommends | grep -qw qt6-wayland
 # The changelog's latest entry is the version packaged.
 gzip -dc "$prefix/share/doc/sorvix/changelog.gz" >"$work/changelog"
 grep -q "^sorvix ($(dpkg-deb -f "$deb" Version)) " <(head -1 "$work/changelog")

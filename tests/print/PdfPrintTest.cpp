@@ -186,23 +186,46 @@ TEST_F(PdfPrintTest, AHeadingNeverEndsAPageAndNoLineIsLost)
     EXPECT_TRUE(crossedPage);
 }
 
-TEST_F(PdfPrintTest, ATextTooLongForTheLineWrapsAtItsColumn)
+TEST_F(PdfPrintTest, ATextTooLongForTheLineWrapsWithItsFurtherLinesFurtherIn)
 {
     categoryNode(QStringLiteral("Notes"));
     QStringList words;
     for (int i = 0; i < 60; ++i)
         words << QStringLiteral("word%1").arg(i);
     state.lstSelected.addItem(words.join(QLatin1Char(' ')), 2);
+    state.lstSelected.addItem(QStringLiteral("zebra"), 2);
 
     const QStringList lines = nonEmpty(print());
     const qsizetype notes = lines.indexOf(QStringLiteral("Notes"));
     ASSERT_GE(notes, 0);
     QStringList printedWords;
-    int wrappedLines = 0;
-    for (qsizetype i = notes + 1; i < lines.size() - 2; ++i, ++wrappedLines)
+    for (qsizetype i = notes + 1; i < lines.size() - 3; ++i)
         printedWords << lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    EXPECT_GT(wrappedLines, 1);
     EXPECT_EQ(printedWords, words);
+    EXPECT_EQ(lines[lines.size() - 3], QStringLiteral("zebra"));
+
+    // The first line starts at the entries' column, as the next entry does; each further line further in.
+    const std::vector<BoxedPage> pages = boxesOf(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const Word *first = pages[0].find(QStringLiteral("word0"));
+    const Word *next = pages[0].find(QStringLiteral("zebra"));
+    ASSERT_TRUE(first && next);
+    EXPECT_NEAR(first->box.left(), next->box.left(), 0.1);
+    std::vector<double> lineStarts;
+    const Word *previous = first;
+    for (const Word &word : pages[0].words) {
+        if (!word.text.startsWith(QStringLiteral("word")) || &word == first)
+            continue;
+        if (std::abs(word.box.top() - previous->box.top()) > 1)
+            lineStarts.push_back(word.box.left());
+        previous = &word;
+    }
+    ASSERT_GE(lineStarts.size(), 2u);
+    for (double start : lineStarts)
+        EXPECT_NEAR(start, lineStarts.front(), 0.1);
+    // Two average widths of a 12-point letter.
+    EXPECT_GT(lineStarts.front(), first->box.left() + 8);
+    EXPECT_LT(lineStarts.front(), first->box.left() + 20);
 }
 
 TEST_F(PdfPrintTest, EveryPageKeepsItsMarginsColumnsAndNumberAndAContinuedGroupSaysSo)

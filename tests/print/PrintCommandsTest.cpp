@@ -33,9 +33,9 @@ protected:
     }
 
     static Line line(const QString &text, int column, bool bold, double size, bool kept = false,
-                     const QString &continued = {})
+                     const QString &continued = {}, int hangingIndent = 0)
     {
-        return {text, column, bold, size, kept, continued};
+        return {text, column, bold, size, kept, continued, hangingIndent};
     }
     // sizeBefore: the printer's size when the print starts, 10 after an earlier print.
     static Lines head(const QString &subtitle = {}, double sizeBefore = 0)
@@ -48,11 +48,12 @@ protected:
     }
     static void group(Lines &lines, const QString &heading, std::initializer_list<const char *> entries)
     {
-        lines.push_back(line({}, -1, true, 12));
-        lines.push_back(line(heading, -1, true, 12, true));
+        // Whatever wraps in a group goes on two columns further in.
+        lines.push_back(line({}, -1, true, 12, false, {}, 2));
+        lines.push_back(line(heading, -1, true, 12, true, {}, 2));
         for (const char *text : entries)
             lines.push_back(
-                line(QString::fromUtf8(text), 5, false, 12, false, heading + QStringLiteral(" (continued)")));
+                line(QString::fromUtf8(text), 5, false, 12, false, heading + QStringLiteral(" (continued)"), 2));
     }
     static void tail(Lines &lines)
     {

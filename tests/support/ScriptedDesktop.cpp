@@ -120,7 +120,8 @@ void ScriptedDesktop::RecordingPrinter::printLine(const QString &text)
 
 void ScriptedDesktop::RecordingPrinter::printAtTab(int column, const QString &text)
 {
-    desktop.printed_.push_back({text, column, bold, size, std::exchange(keepNext, false), continuedHeading});
+    desktop.printed_.push_back(
+        {text, column, bold, size, std::exchange(keepNext, false), continuedHeading, hangingIndent});
 }
 
 void ScriptedDesktop::RecordingPrinter::endDoc()

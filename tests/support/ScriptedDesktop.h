@@ -50,6 +50,7 @@ public:
         bool keptWithNext = false;
         // What a page begun by this line would start with.
         QString continuedHeading;
+        int hangingIndent = 0;
 
         bool operator==(const PrintedLine &) const = default;
     };
@@ -142,6 +143,7 @@ private:
         bool ready = true;
         bool keepNext = false;
         QString continuedHeading;
+        int hangingIndent = 0;
         explicit RecordingPrinter(ScriptedDesktop &d)
             : desktop(d)
         {}
@@ -152,6 +154,7 @@ private:
         void setPageNumbers(const QString &format, double points) override { desktop.pageNumbers_ = {format, points}; }
         void setMinimumMargins(double millimetres) override { desktop.minimumMargins_ = millimetres; }
         void setContinuedHeading(const QString &text) override { continuedHeading = text; }
+        void setHangingIndent(int columns) override { hangingIndent = columns; }
         void printLine(const QString &text) override;
         void printAtTab(int column, const QString &text) override;
         void endDoc() override;

@@ -3,6 +3,7 @@
 #include "app/Twips.h"
 #include "desktop/qt/CaptionButton.h"
 #include "desktop/qt/ListingTreeView.h"
+#include "desktop/qt/WrappedToolTips.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
 #include "support/ScriptedDesktop.h"
@@ -280,13 +281,14 @@ TEST_F(MainWindowTest, TheListsTooltipsSayWhatTheirKeysDo)
             EXPECT_TRUE(tip.contains(key)) << name << " names " << key.toStdString() << ": " << tip.toStdString();
     }
 
-    // The tooltip shows where the person rests the pointer.
+    // The tooltip shows where the person rests the pointer, in lines of a readable length.
     showActive();
     auto *list = child<QWidget>("lstSelected");
     const QPoint inside = list->rect().center();
     QHelpEvent hover(QEvent::ToolTip, inside, list->mapToGlobal(inside));
     QApplication::sendEvent(list, &hover);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == list->toolTip(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QToolTip::isVisible() && QToolTip::text() == WrappedToolTips::wrap(list->toolTip()); }, 2000));
     QToolTip::hideText();
 }
 

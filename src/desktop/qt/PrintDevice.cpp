@@ -29,6 +29,7 @@ public:
     void setPageNumbers(const QString &, double) override { fail(); }
     void setMinimumMargins(double) override { fail(); }
     void setContinuedHeading(const QString &) override { fail(); }
+    void setHangingIndent(int) override { fail(); }
     void printLine(const QString &) override { fail(); }
     void printAtTab(int, const QString &) override { fail(); }
     void endDoc() override { fail(); }

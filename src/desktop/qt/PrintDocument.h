@@ -20,6 +20,8 @@ struct PrintDocument
         bool keepWithNext = false;
         // The line a page begun by this one starts with, in continuedHeadings.
         int continuedHeading = none;
+        // How much further in than the text's start its wrapped lines go, in average character widths.
+        int hangingIndent = 0;
     };
 
     std::vector<QFont> fonts;

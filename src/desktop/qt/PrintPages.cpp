@@ -88,10 +88,13 @@ PrintPages::Block PrintPages::layOut(const PrintDocument::Line &line, double wid
     block.layout->setTextOption(option);
     // Keeps the glyphs shaped for the layout, so that drawing does not shape the text again.
     block.layout->setCacheEnabled(true);
+    // The lines after the first stand further in, so that each reads as going on with the text above it.
+    const double indent = std::min(line.hangingIndent * font.averageCharWidth, lineWidth - font.averageCharWidth);
     block.layout->beginLayout();
     for (QTextLine textLine = block.layout->createLine(); textLine.isValid(); textLine = block.layout->createLine()) {
-        textLine.setLineWidth(lineWidth);
-        textLine.setPosition({});
+        const bool first = textLine.lineNumber() == 0;
+        textLine.setLineWidth(first ? lineWidth : lineWidth - indent);
+        textLine.setPosition({first ? 0 : indent, 0});
     }
     block.layout->endLayout();
     return block;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "desktop/HelpViewer.h"
+#include "desktop/qt/HelpWindow.h"
 
 #include <QPointer>
-#include <QTextBrowser>
 
 #include <memory>
 
@@ -19,5 +19,5 @@ public:
 
 private:
     const QPointer<QWidget> &mainWindow_;
-    std::unique_ptr<QTextBrowser> window_;
+    std::unique_ptr<HelpWindow> window_;
 };

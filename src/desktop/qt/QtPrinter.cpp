@@ -1,7 +1,7 @@
 #include "desktop/qt/QtPrinter.h"
 
-#include "model/NumberedError.h"
 #include "desktop/qt/PrintPages.h"
+#include "model/NumberedError.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -102,7 +102,8 @@ void QtPrinter::printLine(const QString &text)
 
 void QtPrinter::printAtTab(int column, const QString &text)
 {
-    document_.lines.push_back({text, column, currentFont(), std::exchange(keepNext_, false), continuedHeading_});
+    document_.lines.push_back(
+        {text, column, currentFont(), std::exchange(keepNext_, false), continuedHeading_, hangingIndent_});
 }
 
 PrintDocument QtPrinter::takeDocument()
@@ -111,6 +112,7 @@ PrintDocument QtPrinter::takeDocument()
     fontIndex_ = PrintDocument::none;
     keepNext_ = false;
     continuedHeading_ = PrintDocument::none;
+    hangingIndent_ = 0;
     return std::exchange(document_, {});
 }
 

@@ -29,6 +29,7 @@ public:
     void setPageNumbers(const QString &format, double points) override;
     void setMinimumMargins(double millimetres) override { document_.minimumMarginMm = millimetres; }
     void setContinuedHeading(const QString &text) override;
+    void setHangingIndent(int columns) override { hangingIndent_ = columns; }
     void printLine(const QString &text) override;
     void printAtTab(int column, const QString &text) override;
     void endDoc() override;
@@ -49,6 +50,7 @@ private:
     int fontIndex_ = PrintDocument::none;
     bool keepNext_ = false;
     int continuedHeading_ = PrintDocument::none;
+    int hangingIndent_ = 0;
 };
 
 class QtPrinterDialog : public PrinterDialog
