@@ -1,5 +1,5 @@
-#include "listing/ListingTree.h"
 #include "desktop/qt/ListingTreeView.h"
+#include "listing/ListingTree.h"
 #include "store/ListingFile.h"
 #include "store/RecentListings.h"
 #include "support/ProgramWindow.h"
@@ -129,6 +129,7 @@ TEST(WindowCommandsTest, EveryMenuCommandButtonAndKeyRunsItsOwnCommand)
          [](Program &p) {
              p.edited();
              p.desktop.answerInput({});
+             p.desktop.answerPrint();
          },
          [](Program &p) { return p.desktop.documentsEnded() == 1; }},
         {"Print Preview",
@@ -266,9 +267,10 @@ TEST(WindowCommandsTest, AnOpenEditIsCommittedBeforeExitSaveAndPrint)
         p.edited();
         p.typeInPlace(p.state.tvListing.item(1), QStringLiteral("Groceries"));
         p.desktop.answerInput({});
+        p.desktop.answerPrint(false);
         QTest::keyClick(&p.window, Qt::Key_P, Qt::ControlModifier);
-        ASSERT_FALSE(p.desktop.prompts().empty());
-        EXPECT_EQ(p.desktop.prompts().back().text,
+        ASSERT_EQ(p.desktop.prompts().size(), 2u);
+        EXPECT_EQ(p.desktop.prompts().front().text,
                   QStringLiteral("Enter a SUBTITLE for the 'Groceries' list or select 'CANCEL' to print without one:"));
         EXPECT_FALSE(p.state.bSaved);
     }
