@@ -278,7 +278,10 @@ void MainWindow::buildMenus()
                              void (QUndoStack::*availableChanged)(bool), bool available) {
         action->setEnabled(available);
         connect(&history, textChanged, action, [action, caption](const QString &change) {
-            action->setText(change.isEmpty() ? caption : caption + QLatin1Char(' ') + change);
+            // A node's name in the change is shown as typed, never as an access key.
+            action->setText(change.isEmpty() ? caption
+                                             : caption + QLatin1Char(' ') +
+                                                   QString(change).replace(QLatin1Char('&'), QStringLiteral("&&")));
         });
         connect(&history, availableChanged, action, &QAction::setEnabled);
     };
