@@ -391,3 +391,30 @@ TEST(WindowCommandsTest, OpenRecentListsTheListingsNewestFirstOpensOneAndClearRe
     // Only the two Open dialogs asked anything.
     EXPECT_EQ(p.desktop.prompts().size(), 2u);
 }
+
+// Ctrl+S on a listing that has its file saves it there: no dialog, the change in the file, the mark gone.
+TEST(WindowCommandsTest, SaveOfAListingWithItsFileWritesItAtOnceAndTheMarkGoes)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Groceries.MDB"));
+    Program p;
+    {
+        NodeCollection written;
+        Listing::addTopLevelNode(written).setText(QStringLiteral("Groceries"));
+        p.desktop.listingFiles().write(path, ListingFile::rowsOf(written));
+    }
+    p.desktop.chooseFile(path);
+    p.action("mnuOpenList")->trigger();
+    ASSERT_EQ(p.state.dbName, path);
+    p.state.tvListing.item(1).setSelected(true);
+    QTest::keyClick(&p.window, Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.state.tvListing.count() == 2; }, 2000));
+    EXPECT_TRUE(p.window.isWindowModified());
+
+    const std::size_t asked = p.desktop.prompts().size();
+    QTest::keyClick(&p.window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(p.desktop.prompts().size(), asked);
+    EXPECT_FALSE(p.window.isWindowModified());
+    EXPECT_TRUE(p.state.bSaved);
+    EXPECT_EQ(p.desktop.listingFiles().read(path)->categories.size(), 1u);
+}
