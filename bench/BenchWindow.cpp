@@ -17,13 +17,16 @@
 #include <stdexcept>
 #include <string>
 
-struct BenchDesktop::Pdf
+// Prints into the benchmark's PDF file without a dialog: the print dialog is answered Print at once.
+struct BenchDesktop::Pdf : PrinterDialog
 {
     explicit Pdf(const QString &file)
     {
         qprinter.setOutputFormat(QPrinter::PdfFormat);
         qprinter.setOutputFileName(file);
     }
+    void showPrinter() override {}
+    bool showPrint() override { return true; }
     QPrinter qprinter{QPrinter::HighResolution};
     QtPrinter printer{qprinter};
 };
@@ -34,6 +37,7 @@ BenchDesktop::~BenchDesktop() = default;
 void BenchDesktop::printInto(const QString &pdf)
 {
     pdf_ = std::make_unique<Pdf>(pdf);
+    messages_.printed = QStringLiteral("The Selected List was printed into the file '%1'.").arg(pdf);
 }
 
 Printer &BenchDesktop::printer()
@@ -41,8 +45,15 @@ Printer &BenchDesktop::printer()
     return pdf_ ? pdf_->printer : QtDesktop::printer();
 }
 
+PrinterDialog &BenchDesktop::printerDialog()
+{
+    return pdf_ ? static_cast<PrinterDialog &>(*pdf_) : QtDesktop::printerDialog();
+}
+
 MessageAnswer BenchDesktop::Messages::show(const QString &text, MessageCode, const QString &)
 {
+    if (!printed.isEmpty() && text == printed)
+        return MessageAnswer::Ok;
     ++shown;
     std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
     return MessageAnswer::Yes;

@@ -30,12 +30,19 @@ public:
     InputBox &inputBox() override { return input_; }
     FileDialog &fileDialog() override { return file_; }
     Printer &printer() override;
+    PrinterDialog &printerDialog() override;
 
 private:
     struct Messages : MessageBox
     {
         MessageAnswer show(const QString &text, MessageCode code, const QString &title) override;
+        MessageAnswer show(const QString &text, MessageCode code, const QString &title, const MessageButtons &) override
+        {
+            return show(text, code, title);
+        }
         int shown = 0;
+        // The one message a print into a PDF file ends with, which the benchmark expects.
+        QString printed;
     };
     struct Input : InputBox
     {

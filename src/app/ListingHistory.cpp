@@ -6,6 +6,17 @@ ListingHistory::ListingHistory(bool &bSaved)
     QObject::connect(&stack_, &QUndoStack::indexChanged, [this](int index) { indexChanged(index); });
 }
 
+bool ListingChange::mergeWith(const QUndoCommand *next)
+{
+    const auto &change = *static_cast<const ListingChange *>(next);
+    if (!absorb(change))
+        return false;
+    // The step now ends with the tree as the absorbed change left it.
+    changesTree_ = changesTree_ || change.changesTree_;
+    treeAfter_ = change.treeAfter_;
+    return true;
+}
+
 void ListingHistory::push(ListingChange *change)
 {
     change->treeBefore_ = treeAt(stack_.index());

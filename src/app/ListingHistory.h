@@ -16,8 +16,14 @@ public:
         , changesTree_(changesTree)
     {}
 
+protected:
+    // Whether this change takes the one made right after it into its own undo step; that one is then gone.
+    virtual bool absorb(const ListingChange &) { return false; }
+
 private:
     friend class ListingHistory;
+    int id() const final { return 0; }
+    bool mergeWith(const QUndoCommand *next) final;
     bool changesTree_;
     // The tree as it is before and after the change, each state of the tree named by a number of its own.
     std::uint64_t treeBefore_ = 0;

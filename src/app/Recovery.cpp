@@ -391,9 +391,11 @@ bool Recovery::offerLeftovers()
         const QString time =
             QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(leftover->snapshot.time), QLocale::ShortFormat);
         const QString question =
-            QStringLiteral("Sorvix was not closed properly.  Restore the unsaved work of %1 ('%2')?")
+            QStringLiteral("Sorvix was not closed properly.  Restore the unsaved work of %1 ('%2')?  Discard "
+                           "removes the recovery copy for good.")
                 .arg(time, RecoveryCopy::listingName(leftover->snapshot));
-        if (state_.desktop.messageBox().show(question, MessageCode::YesNoQuestion, Messages::editTitle) !=
+        if (state_.desktop.messageBox().show(question, MessageCode::Question, QStringLiteral("Sorvix"),
+                                             {QStringLiteral("Restore"), QStringLiteral("Discard")}) !=
             MessageAnswer::Yes) {
             leftover->remove(folder_);
             continue;

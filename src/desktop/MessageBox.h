@@ -9,6 +9,7 @@ enum class MessageCode
 {
     Critical = 16,
     Question = 32,
+    QuestionDefaultSecond = 288,
     YesNoCancelQuestion = 35,
     YesNoQuestion = 36,
     Exclamation = 48,
@@ -44,10 +45,23 @@ enum class MessageAnswer
     Cancel
 };
 
+// The two buttons of a question that names what each does: the first offers what the question is about,
+// the second declines it.
+struct MessageButtons
+{
+    QString offer;
+    QString decline;
+};
+
 class MessageBox
 {
 public:
     virtual ~MessageBox() = default;
     // Shows the text as plain text, never as markup, and waits for the answer.
     virtual MessageAnswer show(const QString &text, MessageCode code, const QString &title) = 0;
+    // Asks with the code's icon and the two named buttons; the offer is the default unless the code makes
+    // the second button the default. Answers Yes for the offer and No for the other; Escape and closing the
+    // box answer No.
+    virtual MessageAnswer show(const QString &text, MessageCode code, const QString &title,
+                               const MessageButtons &buttons) = 0;
 };

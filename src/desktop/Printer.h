@@ -11,8 +11,8 @@ class Printer
 {
 public:
     virtual ~Printer() = default;
-    // Whether there is anywhere to print: a printer, or a file chosen to print into.
-    virtual bool isReady() = 0;
+    // The file that endDoc() writes instead of sending the pages to a printer; empty for a printer.
+    virtual QString outputFile() = 0;
     // The next line printed goes on the same page as the line after it.
     virtual void keepWithNext() = 0;
     virtual void setBold(bool bold) = 0;

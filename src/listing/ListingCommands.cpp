@@ -6,6 +6,7 @@
 #include "listing/ListingTree.h"
 #include "selected/SelectedList.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -90,8 +91,31 @@ private:
     bool made_ = false;
 };
 
+class Rename : public TreeChange
+{
+public:
+    Rename(MainState &state, int number, QString oldText)
+        : TreeChange(state, QStringLiteral("Edit Text"), CommandEvent::TextEdited)
+        , number_(number)
+        , oldText_(std::move(oldText))
+        , newText_(state.tvListing.item(number).text())
+    {}
+
+    int number() const { return number_; }
+    const QString &newText() const { return newText_; }
+
+private:
+    void make() override { tree().item(number_).setText(newText_); }
+    void takeBack() override { tree().item(number_).setText(oldText_); }
+
+    int number_;
+    QString oldText_;
+    QString newText_;
+};
+
 // A new category or item, the last node of the tree, shown: its ancestors are expanded, and fold again on undo.
-// Made again, it is selected, as it was once made, but not edited again.
+// Made again, it is selected, as it was once made, but not edited again. Naming it in place is part of the same
+// step: one undo takes back the node and its name.
 class AddNode : public TreeChange
 {
 public:
@@ -107,8 +131,10 @@ public:
 private:
     void make() override
     {
-        Node &node = category_ ? Listing::newCategoryNode(tree(), Listing::placeholderText)
-                               : Listing::newItemNode(tree(), tree().item(parentNumber_), Listing::placeholderText);
+        const QString &text = name_.value_or(Listing::placeholderText);
+        Node &node = category_ ? Listing::newCategoryNode(tree(), text)
+                               : Listing::newItemNode(tree(), tree().item(parentNumber_), text);
+        number_ = node.index();
         node.ensureVisible();
         // A new node is there to be named: it is selected with its placeholder ready to be typed over, so that
         // the next Add Item goes under it or beside it.
@@ -117,6 +143,15 @@ private:
             node.setSelected(true);
             tree().startLabelEdit(node);
         }
+    }
+    bool absorb(const ListingChange &next) override
+    {
+        const auto *naming = dynamic_cast<const Rename *>(&next);
+        if (!naming || naming->number() != number_ || name_)
+            return false;
+        name_ = naming->newText();
+        setText(QStringLiteral("%1 '%2'").arg(text(), *name_));
+        return true;
     }
     void takeBack() override
     {
@@ -128,6 +163,9 @@ private:
     int parentNumber_;
     bool category_;
     bool named_ = false;
+    int number_ = 0;
+    // The text the node was given in place; none while it keeps its placeholder.
+    std::optional<QString> name_;
     std::vector<std::pair<int, bool>> foldedBefore_;
 };
 
@@ -169,24 +207,6 @@ private:
     std::vector<std::pair<qint32, quint32>> entryData_;
 };
 
-class Rename : public TreeChange
-{
-public:
-    Rename(MainState &state, int number, QString oldText)
-        : TreeChange(state, QStringLiteral("Edit Text"), CommandEvent::TextEdited)
-        , number_(number)
-        , oldText_(std::move(oldText))
-        , newText_(state.tvListing.item(number).text())
-    {}
-
-private:
-    void make() override { tree().item(number_).setText(newText_); }
-    void takeBack() override { tree().item(number_).setText(oldText_); }
-
-    int number_;
-    QString oldText_;
-    QString newText_;
-};
 } // namespace
 
 void addCategory(MainState &state)

@@ -7,6 +7,8 @@
 #include "print/PrintOrder.h"
 #include "selected/SelectedList.h"
 
+#include <optional>
+
 namespace {
 constexpr int entryColumn = 5;
 // A text in the groups that wraps goes on this much further in, so that its next line reads as no new entry.
@@ -99,8 +101,8 @@ void writeDocument(MainState &state, const QString &subtitle)
     printer.setFontSize(10);
 }
 
-// Asks for the subtitle and writes the document; false when nothing is to be printed.
-bool prepareDocument(MainState &state)
+// Asks for the subtitle and puts the entries in print order; nothing when there is nothing to print.
+std::optional<QString> subtitleAndOrder(MainState &state)
 {
     const QString subtitle =
         state.desktop.inputBox().ask(QStringLiteral("Enter a SUBTITLE for the '") + state.tvListing.item(1).text() +
@@ -108,37 +110,43 @@ bool prepareDocument(MainState &state)
                                                         "without one:"),
                                      Messages::editTitle);
     if (!sortEntries(state))
-        return false;
-    writeDocument(state, subtitle);
-    return true;
-}
-
-// Prepares the document and ends it with finish: printed or previewed.
-void finishDocument(MainState &state, void (Printer::*finish)())
-{
-    try {
-        if (prepareDocument(state))
-            (state.desktop.printer().*finish)();
-    } catch (const NumberedError &error) {
-        Messages::showError(state.desktop.messageBox(), error);
-    }
+        return std::nullopt;
+    return subtitle;
 }
 } // namespace
 
 void printSelectedList(MainState &state)
 {
-    if (!state.desktop.printer().isReady()) {
-        state.desktop.messageBox().show(QStringLiteral("There is no printer to print on.  Choose a printer, or a "
-                                                       "file to print into, with Print Setup first."),
-                                        MessageCode::Information, Messages::editTitle);
-        return;
+    try {
+        const std::optional<QString> subtitle = subtitleAndOrder(state);
+        // The print dialog comes last, just before the pages go where it says.
+        if (!subtitle || !state.desktop.printerDialog().showPrint())
+            return;
+        writeDocument(state, *subtitle);
+        Printer &printer = state.desktop.printer();
+        printer.endDoc();
+        // A file the person may look for: the program says where it went.
+        const QString file = printer.outputFile();
+        if (!file.isEmpty()) {
+            state.desktop.messageBox().show(
+                QStringLiteral("The Selected List was printed into the file '%1'.").arg(file), MessageCode::Information,
+                Messages::editTitle);
+        }
+    } catch (const NumberedError &error) {
+        Messages::showError(state.desktop.messageBox(), error);
     }
-    finishDocument(state, &Printer::endDoc);
 }
 
 void previewSelectedList(MainState &state)
 {
-    finishDocument(state, &Printer::previewDoc);
+    try {
+        if (const std::optional<QString> subtitle = subtitleAndOrder(state)) {
+            writeDocument(state, *subtitle);
+            state.desktop.printer().previewDoc();
+        }
+    } catch (const NumberedError &error) {
+        Messages::showError(state.desktop.messageBox(), error);
+    }
 }
 
 void printSetup(MainState &state)

@@ -2,7 +2,8 @@
 
 struct MainState;
 
-// Prints the Selected List grouped by category, under the listing's title and an optional subtitle.
+// Prints the Selected List grouped by category, under the listing's title and an optional subtitle, where the
+// person says in the print dialog.
 void printSelectedList(MainState &state);
 
 // Shows the pages that Print would print, from which the person may print them.

@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "listing/ListingCommands.h"
 #include "model/NumberedError.h"
+#include "store/RecentListings.h"
 
 namespace {
 // The lock file that the engine of the listing's first platform kept beside an open listing; none for a
@@ -19,14 +20,21 @@ bool confirmed(MainState &state, const QString &question)
            MessageAnswer::Yes;
 }
 
+bool trashConfirmed(MainState &state, const QString &question)
+{
+    return state.desktop.messageBox().show(question, MessageCode::QuestionDefaultSecond, Messages::editTitle,
+                                           {QStringLiteral("Move to Trash"), QStringLiteral("Cancel")}) ==
+           MessageAnswer::Yes;
+}
+
 // The listing goes to the Trash, from where the person can get it back; only a disk without one, and the
 // person's second yes, delete it for good.
 bool removeListingFile(MainState &state)
 {
     Files &files = state.desktop.files();
     const QString &path = state.dbName;
-    if (!confirmed(state, QStringLiteral("Are you sure you want to remove the '") + path +
-                              QStringLiteral("' list?  It goes to the Trash, from where it can be restored.")))
+    if (!trashConfirmed(state, QStringLiteral("Are you sure you want to remove the '") + path +
+                                   QStringLiteral("' list?  It goes to the Trash, from where it can be restored.")))
         return false;
     if (files.moveToTrash(path))
         return true;
@@ -60,6 +68,8 @@ void removeListing(MainState &state)
         // The listing itself is gone; a lock file left behind is said, not hidden.
         Messages::showError(state.desktop.messageBox(), error);
     }
+    // A listing no longer there is no recent one to open.
+    RecentListings::forget(state.dbName);
     state.dbName = QStringLiteral(" ");
     state.bSaved = true;
     newListing(state);

@@ -148,6 +148,20 @@ bool replaceQuestion(MainState &state, const QString &path)
                                            MessageCode::YesNoInformation, Messages::editTitle) == MessageAnswer::Yes;
 }
 
+// Shows the save dialog until the person settles on a name: No to replacing a file goes back to the dialog,
+// on that name. Cancel raises its error; nothing is written before a name is settled.
+template<typename AsksToReplace>
+QString chooseFile(MainState &state, const QString &title, AsksToReplace asksToReplace)
+{
+    FileDialog &dialog = ListingDialogs::prepareSave(state, title);
+    for (;;) {
+        dialog.showSave();
+        const QString chosen = dialog.fileName;
+        if (!asksToReplace(chosen) || replaceQuestion(state, chosen))
+            return chosen;
+    }
+}
+
 void reportFailure(MainState &state, const NumberedError &error)
 {
     if (error.number() != ErrorNumber::CancelSelected)
@@ -158,13 +172,15 @@ void reportFailure(MainState &state, const NumberedError &error)
 void saveListing(MainState &state)
 {
     try {
-        FileDialog &dialog = ListingDialogs::prepareSave(state, QStringLiteral("Sorvix:  Save Listing"));
-        dialog.showSave();
-        const QString chosen = dialog.fileName;
-        // A Windows program's listing becomes a file of ours only when the person says so.
-        if (ListingFiles::isJetFile(chosen) && !replaceQuestion(state, chosen))
+        // A listing in a file of ours is saved where it is; only a new listing, or one in a Windows program's
+        // file, asks where to go.
+        if (namesListingFile(state.dbName) && !ListingFiles::isJetFile(state.dbName)) {
+            writeListing(state, state.dbName);
             return;
-        writeListing(state, chosen);
+        }
+        // A Windows program's listing becomes a file of ours only when the person says so.
+        writeListing(state, chooseFile(state, QStringLiteral("Sorvix:  Save Listing"),
+                                       [](const QString &path) { return ListingFiles::isJetFile(path); }));
     } catch (const NumberedError &error) {
         reportFailure(state, error);
     }
@@ -173,13 +189,9 @@ void saveListing(MainState &state)
 bool saveListingAs(MainState &state)
 {
     try {
-        FileDialog &dialog = ListingDialogs::prepareSave(state, QStringLiteral("Sorvix:  Save Listing As..."));
-        dialog.showSave();
-        const QString chosen = dialog.fileName;
-        // No keeps the existing file as it is and writes nothing; the person has already said why.
-        if (state.desktop.files().exists(chosen) && !replaceQuestion(state, chosen))
-            return false;
-        return writeListing(state, chosen);
+        Files &files = state.desktop.files();
+        return writeListing(state, chooseFile(state, QStringLiteral("Sorvix:  Save Listing As..."),
+                                              [&](const QString &path) { return files.exists(path); }));
     } catch (const NumberedError &error) {
         reportFailure(state, error);
         return false;

@@ -22,6 +22,7 @@
 #include "store/RemoveListing.h"
 #include "store/SaveListing.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -93,6 +94,11 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     setMinimumSize(designedSize_);
     resize(designedSize_);
 
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now->window() == this && !qobject_cast<QMenuBar *>(now))
+            lastFocus_ = now;
+    });
+
     loadSetup(state_, QCoreApplication::applicationDirPath());
     centreOnScreen(dpi_);
     // The window comes back as it was last closed; Qt brings a place that no screen of this start shows onto one.
@@ -107,13 +113,25 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::run(const CommandFunction &command)
+void MainWindow::run(const CommandFunction &command, FocusAfter focus)
 {
+    // Taken before the command: a menu used from the keyboard holds the focus now, a dialog takes it meanwhile.
+    const QPointer<QWidget> back = focus == FocusAfter::Tree ? tvListing_ : lastFocus_.data();
     // Every command starts from the listing as the person sees it: an open in-place edit is part of it.
     tvListing_->commitEdit();
     command(state_);
     showListingName();
+    giveFocusBack(back);
     Q_EMIT changed();
+}
+
+void MainWindow::giveFocusBack(QWidget *control)
+{
+    // An editor the command closed, or a find bar it hid, hands the keyboard to the tree. A node just added
+    // opens its editor a moment later and takes the keyboard from there.
+    if (!control || !control->isVisible() || !control->isEnabled())
+        control = tvListing_;
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::showListingName()
@@ -134,6 +152,8 @@ CaptionButton *MainWindow::addButton(QGroupBox *frame, const char *name, const Q
     // The buttons keep their size and spacing, centred under their list.
     GrowingLayout::of(frame)->place(button, Twips::toPixels(left, buttonTop, buttonWidth, buttonHeight, dpi_),
                                     {0.5, 0.5, 1, 1});
+    // A click leaves the keyboard where it was, so that the next key goes on with the list; Tab still reaches it.
+    button->setFocusPolicy(Qt::TabFocus);
     connect(button, &QPushButton::clicked, this, [this, command] { run(command); });
     return button;
 }
@@ -232,9 +252,9 @@ void MainWindow::buildControls(double dpi)
 }
 
 QAction *MainWindow::addCommand(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
-                                CommandFunction command)
+                                CommandFunction command, FocusAfter focus)
 {
-    QAction *action = menu->addAction(caption, this, [this, command] { run(command); });
+    QAction *action = menu->addAction(caption, this, [this, command, focus] { run(command, focus); });
     action->setObjectName(QString::fromLatin1(name));
     // The desktop's usual shortcuts show beside the captions, which stay as they are.
     action->setShortcut(shortcut);
@@ -249,21 +269,21 @@ void MainWindow::buildMenus()
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    addCommand(file, "mnuNewList", QStringLiteral("&New Listing"), key("Ctrl+N"), &newListing);
-    addCommand(file, "mnuOpenList", QStringLiteral("&Open Listing..."), key("Ctrl+O"), &openListing);
+    addCommand(file, "mnuNewList", QStringLiteral("&New Listing"), key("Ctrl+N"), &newListing, FocusAfter::Tree);
+    addCommand(file, "mnuOpenList", QStringLiteral("&Open Listing..."), key("Ctrl+O"), &openListing, FocusAfter::Tree);
     QMenu *recent = file->addMenu(QStringLiteral("Open Re&cent"));
     recent->setObjectName(QStringLiteral("mnuOpenRecent"));
     // The list lives in the settings, which another Sorvix may have changed: it is read each time it shows.
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { showRecentListings(recent); });
     separator(file, "mnuSep1");
-    mnuSave_ = addCommand(file, "mnuSave", QStringLiteral("&Save"), key("Ctrl+S"), &saveListing);
+    mnuSave_ = addCommand(file, "mnuSave", QStringLiteral("&Save"), QKeySequence::Save, &saveListing);
     mnuSaveAs_ = addCommand(file, "mnuSaveAs", QStringLiteral("Save &As..."), key("Ctrl+Shift+S"), &saveListingAs);
     separator(file, "mnuSep2");
     mnuRemoveList_ = addCommand(file, "mnuRemoveList", QStringLiteral("&Remove Listing"), {}, &removeListing);
     separator(file, "mnuSep3");
     addCommand(file, "mnuPrintSetup", QStringLiteral("Print Set&up..."), {}, &printSetup);
     mnuPrintPreview_ = addCommand(file, "mnuPrintPreview", QStringLiteral("Print Pre&view"), {}, &previewSelectedList);
-    mnuPrint_ = addCommand(file, "mnuPrint", QStringLiteral("&Print..."), key("Ctrl+P"), &printSelectedList);
+    mnuPrint_ = addCommand(file, "mnuPrint", QStringLiteral("&Print..."), QKeySequence::Print, &printSelectedList);
     separator(file, "mnuSep4");
     // Exit closes the window, so that it takes the same exit path as every other way of closing it.
     QAction *exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
@@ -278,7 +298,10 @@ void MainWindow::buildMenus()
                              void (QUndoStack::*availableChanged)(bool), bool available) {
         action->setEnabled(available);
         connect(&history, textChanged, action, [action, caption](const QString &change) {
-            action->setText(change.isEmpty() ? caption : caption + QLatin1Char(' ') + change);
+            // A node's name in the change is shown as typed, never as an access key.
+            action->setText(change.isEmpty() ? caption
+                                             : caption + QLatin1Char(' ') +
+                                                   QString(change).replace(QLatin1Char('&'), QStringLiteral("&&")));
         });
         connect(&history, availableChanged, action, &QAction::setEnabled);
     };
@@ -410,8 +433,9 @@ void MainWindow::showRecentListings(QMenu *recent)
         QString caption = QDir::toNativeSeparators(path);
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction *entry =
-            recent->addAction(QStringLiteral("&%1 %2").arg(QString::number(i + 1), caption), this,
-                              [this, path] { run([path](MainState &state) { openRecentListing(state, path); }); });
+            recent->addAction(QStringLiteral("&%1 %2").arg(QString::number(i + 1), caption), this, [this, path] {
+                run([path](MainState &state) { openRecentListing(state, path); }, FocusAfter::Tree);
+            });
         entry->setObjectName(QStringLiteral("mnuRecent_%1").arg(i));
     }
     recent->addSeparator();
@@ -436,6 +460,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // The exit question may be answered Yes and the save then not happen: the window stays, and the listing with it.
     if (!exitQuestion(state_)) {
         event->ignore();
+        giveFocusBack(lastFocus_);
         Q_EMIT changed();
         return;
     }

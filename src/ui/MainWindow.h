@@ -1,9 +1,10 @@
 #pragma once
 
-#include "listing/Find.h"
 #include "desktop/qt/NodeImages.h"
+#include "listing/Find.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -29,9 +30,16 @@ public:
 
     // A command of the program; what it returns (Save As says whether it saved) is for other commands.
     using CommandFunction = std::function<void(MainState &)>;
+    // Where the keyboard goes once a command is done: back to the control that had it, or to the tree, where
+    // a listing just opened or started is worked on.
+    enum class FocusAfter
+    {
+        Back,
+        Tree
+    };
     // Runs a command as the window's own menus and buttons do, for work that starts elsewhere (a listing
     // named on the command line), and shows what it did.
-    void run(const CommandFunction &command);
+    void run(const CommandFunction &command, FocusAfter focus = FocusAfter::Back);
 
 Q_SIGNALS:
     // The exit path has run and the window has closed; the program ends.
@@ -49,7 +57,8 @@ private:
     // Fills File > Open Recent from the list as it stands.
     void showRecentListings(QMenu *recent);
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
-                        CommandFunction command);
+                        CommandFunction command, FocusAfter focus = FocusAfter::Back);
+    void giveFocusBack(QWidget *control);
     CaptionButton *addButton(QGroupBox *frame, const char *name, const QString &caption, int left,
                              const QString &toolTip, CommandFunction command);
     void showListingName();
@@ -66,6 +75,8 @@ private:
     ListingTreeView *tvListing_ = nullptr;
     ListBoxView *lstSelected_ = nullptr;
     FindBar *findBar_ = nullptr;
+    // The control of this window that last had the keyboard, the menu bar aside.
+    QPointer<QWidget> lastFocus_;
     QSize designedSize_;
     bool findInSelected_ = false;
     QAction *mnuSave_ = nullptr;

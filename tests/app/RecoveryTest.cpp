@@ -81,10 +81,15 @@ Prompt message(const QString &text, MessageCode code)
     return {ScriptedDesktop::PromptKind::Message, text, static_cast<int>(code), QStringLiteral("Sorvix Edit...")};
 }
 
-QString offer(qint64 time, const QString &name)
+// The question that offers a copy, with the buttons that say what each answer does.
+Prompt offer(qint64 time, const QString &name)
 {
-    return QStringLiteral("Sorvix was not closed properly.  Restore the unsaved work of %1 ('%2')?")
-        .arg(QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(time), QLocale::ShortFormat), name);
+    return {ScriptedDesktop::PromptKind::Message,
+            QStringLiteral("Sorvix was not closed properly.  Restore the unsaved work of %1 ('%2')?  Discard removes "
+                           "the recovery copy for good.")
+                .arg(QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(time), QLocale::ShortFormat), name),
+            static_cast<int>(MessageCode::Question), QStringLiteral("Sorvix"),
+            QStringList{QStringLiteral("Restore"), QStringLiteral("Discard")}};
 }
 
 // Work of every kind a copy keeps: keys, long and odd texts, expanded nodes, a selection, typed and orphaned
@@ -178,8 +183,7 @@ TEST_F(RecoveryTest, WorkOfAProgramThatEndedWithoutClosingIsRestoredInEveryField
     Program next(folder);
     next.desktop.answerMessage(MessageAnswer::Yes);
     EXPECT_TRUE(next.keeper.offerLeftovers());
-    EXPECT_EQ(next.desktop.prompts(),
-              std::vector{message(offer(time, QStringLiteral("week.MDB")), MessageCode::YesNoQuestion)});
+    EXPECT_EQ(next.desktop.prompts(), std::vector{offer(time, QStringLiteral("week.MDB"))});
     EXPECT_EQ(describe(next.state), worked);
 
     // The work now has a copy of this program's own, and the old one is gone.
@@ -211,9 +215,8 @@ TEST_F(RecoveryTest, CopiesAreOfferedNewestFirstAndAfterAYesTheRestWaitForTheNex
     next.desktop.answerMessage(MessageAnswer::No);
     next.desktop.answerMessage(MessageAnswer::Yes);
     EXPECT_TRUE(next.keeper.offerLeftovers());
-    EXPECT_EQ(next.desktop.prompts(),
-              (std::vector{message(offer(3'000'000'000'000, QStringLiteral("1-a.copy")), MessageCode::YesNoQuestion),
-                           message(offer(2'000'000'000'000, QStringLiteral("3-c.copy")), MessageCode::YesNoQuestion)}));
+    EXPECT_EQ(next.desktop.prompts(), (std::vector{offer(3'000'000'000'000, QStringLiteral("1-a.copy")),
+                                                   offer(2'000'000'000'000, QStringLiteral("3-c.copy"))}));
     EXPECT_EQ(next.state.tvListing.item(1).text(), QStringLiteral("3-c.copy"));
     next.keeper.waitForFiles();
     EXPECT_FALSE(files().contains(QStringLiteral("1-a.copy")));
@@ -224,8 +227,7 @@ TEST_F(RecoveryTest, CopiesAreOfferedNewestFirstAndAfterAYesTheRestWaitForTheNex
     Program third(folder);
     third.desktop.answerMessage(MessageAnswer::No);
     EXPECT_FALSE(third.keeper.offerLeftovers());
-    EXPECT_EQ(third.desktop.prompts(),
-              std::vector{message(offer(1'000'000'000'000, QStringLiteral("2-b.copy")), MessageCode::YesNoQuestion)});
+    EXPECT_EQ(third.desktop.prompts(), std::vector{offer(1'000'000'000'000, QStringLiteral("2-b.copy"))});
     EXPECT_EQ(files(QStringLiteral(".copy")).size(), 1);
 }
 

@@ -59,10 +59,11 @@ TEST_F(UnsavedQuestionsTest, AfterYesOnlyASaveThatHappenedLetsTheCallerGoOn)
         std::function<void()> script;
     } failures[] = {
         {"cancelled", [&] { desktop.cancelFile(); }},
-        {"replace refused",
+        {"replace refused, then cancelled",
          [&] {
              desktop.chooseFile(refused);
              desktop.answerMessage(MessageAnswer::No);
+             desktop.cancelFile();
          }},
         {"write failed",
          [&] {

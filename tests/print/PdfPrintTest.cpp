@@ -114,9 +114,13 @@ protected:
         tree().item(1).setText(QStringLiteral("Groceries"));
     }
 
-    std::vector<QStringList> print()
+    // Prints with Print in the print dialog; the one message answered is the one that says where the file
+    // went, or why nothing printed.
+    std::vector<QStringList> print(const QString &subtitle = QStringLiteral("for Saturday"))
     {
-        desktop.answerInput(QStringLiteral("for Saturday"));
+        desktop.answerInput(subtitle);
+        desktop.answerPrint();
+        desktop.answerMessage();
         printSelectedList(state);
         return pagesOf(pdf);
     }
@@ -233,8 +237,7 @@ TEST_F(PdfPrintTest, EveryPageKeepsItsMarginsColumnsAndNumberAndAContinuedGroupS
     const int fruit = categoryNode(QStringLiteral("Fruit")).index();
     for (int i = 0; i < 80; ++i)
         state.lstSelected.addItem(QStringLiteral("entry %1").arg(i, 3, 10, QLatin1Char('0')), fruit);
-    desktop.answerInput(QStringLiteral("   for Saturday"));
-    printSelectedList(state);
+    print(QStringLiteral("   for Saturday"));
 
     const std::vector<BoxedPage> pages = boxesOf(pdf);
     ASSERT_EQ(pages.size(), 2u);
@@ -315,7 +318,6 @@ TEST_F(PdfPrintTest, PagesChosenBeyondTheDocumentPrintNothingAndSaySo)
     state.lstSelected.addItem(QStringLiteral("Pear"), categoryNode(QStringLiteral("Fruit")).index());
     qprinter.setPrintRange(QPrinter::PageRange);
     qprinter.setFromTo(4, 5);
-    desktop.answerMessage();
     print();
     EXPECT_EQ(desktop.prompts().back(),
               message(QStringLiteral("Error Number:  482 - None of the pages chosen to print (4-5) is in the "

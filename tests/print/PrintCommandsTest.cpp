@@ -26,9 +26,11 @@ protected:
         state.lstSelected.addItem(QString::fromUtf8(text), SelectedEntry::miscCategory, SelectedEntry::miscFlag);
     }
 
+    // Prints with the subtitle, answering Print in the print dialog.
     void print(const QString &subtitle = {})
     {
         desktop.answerInput(subtitle);
+        desktop.answerPrint();
         printSelectedList(state);
     }
 
@@ -75,7 +77,8 @@ TEST_F(PrintCommandsTest, GroupsByCategoryNumberThenTextWithMiscAfterAndAFooter)
               (Prompts{{ScriptedDesktop::PromptKind::Input,
                         QStringLiteral("Enter a SUBTITLE for the 'Groceries' list or select 'CANCEL' to print without "
                                        "one:"),
-                        0, QStringLiteral("Sorvix Edit...")}}));
+                        0, QStringLiteral("Sorvix Edit...")},
+                       {ScriptedDesktop::PromptKind::Print, {}, 0, {}}}));
     Lines expected = head(QStringLiteral("  Saturday "));
     group(expected, QStringLiteral("Fruit"), {"C"});
     group(expected, QStringLiteral("Bread"), {"a", "B"});
@@ -137,7 +140,8 @@ TEST_F(PrintCommandsTest, ANumberOfSixDigitsStopsThePrintWithTheRestriction)
     entry(100000, "too far");
     entry(3, "never reached");
     desktop.answerMessage();
-    print();
+    desktop.answerInput({});
+    printSelectedList(state);
 
     EXPECT_EQ(desktop.prompts().back(),
               message(QStringLiteral("This version of Sorvix is restricted to 1 million items!  You may create "
@@ -150,18 +154,22 @@ TEST_F(PrintCommandsTest, ANumberOfSixDigitsStopsThePrintWithTheRestriction)
     EXPECT_EQ(state.lstSortSelected.count(), 1);
 }
 
-TEST_F(PrintCommandsTest, WithoutAPrinterSaysSoAndDoesNothingElse)
+TEST_F(PrintCommandsTest, CancelInThePrintDialogPrintsNothingAndAPrintIntoAFileSaysWhere)
 {
     entry(2, "pear");
-    desktop.setPrinterReady(false);
-    desktop.answerMessage();
+    desktop.answerInput(QStringLiteral("Saturday"));
+    desktop.answerPrint(false);
     printSelectedList(state);
-    EXPECT_EQ(desktop.prompts(),
-              Prompts{message(QStringLiteral("There is no printer to print on.  Choose a printer, or a file to print "
-                                             "into, with Print Setup first."),
-                              64)});
+    EXPECT_EQ(desktop.prompts().back().kind, ScriptedDesktop::PromptKind::Print);
     EXPECT_TRUE(desktop.takePrinted().empty());
     EXPECT_EQ(desktop.documentsEnded(), 0);
+
+    desktop.setOutputFile(QStringLiteral("/home/ann/Groceries.pdf"));
+    desktop.answerMessage();
+    print();
+    EXPECT_EQ(desktop.documentsEnded(), 1);
+    EXPECT_EQ(desktop.prompts().back(),
+              message(QStringLiteral("The Selected List was printed into the file '/home/ann/Groceries.pdf'."), 64));
 }
 
 TEST(SortedListBoxTest, OrdersByTheDesktopLanguageWithoutRegardToCaseAndKeepsItemData)
@@ -216,7 +224,9 @@ TEST_F(PrintCommandsTest, PreviewAsksAsPrintDoesAndShowsTheSameDocument)
 
     desktop.answerInput(QStringLiteral("Saturday"));
     previewSelectedList(state);
-    EXPECT_EQ(desktop.prompts()[1], desktop.prompts()[0]);
+    // The subtitle question, and no print dialog: the preview has its own Print.
+    ASSERT_EQ(desktop.prompts().size(), 3u);
+    EXPECT_EQ(desktop.prompts()[2], desktop.prompts()[0]);
     Lines previewed = desktop.takePrinted();
     previewed.front().size = 0;
     EXPECT_EQ(previewed, printed);

@@ -1,6 +1,6 @@
 #include "desktop/qt/PrintDevice.h"
-#include "model/NumberedError.h"
 #include "desktop/qt/QtPrinter.h"
+#include "model/NumberedError.h"
 #include "support/ModalAnswer.h"
 
 #include <QMessageBox>
@@ -20,7 +20,6 @@ TEST(PrintDeviceTest, WithoutItsLibraryNothingPrintsAndEveryUseSaysWhy)
     QWidget shown;
     const QPointer<QWidget> window(&shown);
     const auto device = PrintDevice::load(QStringLiteral("/nonexistent/libsorvix-print.so"), window);
-    EXPECT_FALSE(device->printer().isReady());
     try {
         device->printer().printLine(QStringLiteral("Apples"));
         ADD_FAILURE() << "a line printed without the printing library";
@@ -29,12 +28,18 @@ TEST(PrintDeviceTest, WithoutItsLibraryNothingPrintsAndEveryUseSaysWhy)
         EXPECT_TRUE(error.description().startsWith(QStringLiteral("Printing is not available: ")));
     }
 
-    QString said;
-    ModalAnswer<QMessageBox> ok([&](QMessageBox *box) {
-        said = box->text();
-        box->accept();
-    });
-    device->dialog().showPrinter();
-    EXPECT_TRUE(ok.answered());
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Printing is not available: ")));
+    // Both dialogs say why, and Print goes no further.
+    for (bool print : {false, true}) {
+        QString said;
+        ModalAnswer<QMessageBox> ok([&](QMessageBox *box) {
+            said = box->text();
+            box->accept();
+        });
+        if (print)
+            EXPECT_FALSE(device->dialog().showPrint());
+        else
+            device->dialog().showPrinter();
+        EXPECT_TRUE(ok.answered());
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Printing is not available: ")));
+    }
 }

@@ -283,19 +283,25 @@ TEST_F(JetListingTest, OpeningLeavesTheJetFileAsItWas)
     EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("old.MDB")});
 }
 
-TEST_F(JetListingTest, SaveAsksBeforeReplacingAJetListing)
+// A Windows program's listing is saved through the dialog, which asks before the file becomes one of ours;
+// No goes back to the dialog. Once the file is ours, Save writes it at once.
+TEST_F(JetListingTest, SaveOfAJetListingShowsTheDialogAndAsksBeforeReplacingIt)
 {
     const QString path = writeJet(QStringLiteral("old.MDB"), groceries());
     const QByteArray before = bytesOf(path);
     open(path);
-    const Prompts opened = desktop.prompts();
+    const auto dialog =
+        ScriptedDesktop::Prompt{ScriptedDesktop::PromptKind::SaveFile, QStringLiteral("Sorvix:  Save Listing"), 0, {}};
     const auto replaceQuestion =
         message(QStringLiteral("The file 'old.MDB' already exists.  Do you want to replace the existing file?"), 68);
 
+    std::size_t asked = desktop.prompts().size();
     desktop.chooseFile(path);
     desktop.answerMessage(MessageAnswer::No);
+    desktop.cancelFile();
     saveListing(state);
-    EXPECT_EQ(desktop.prompts().back(), replaceQuestion);
+    EXPECT_EQ(Prompts(desktop.prompts().begin() + static_cast<std::ptrdiff_t>(asked), desktop.prompts().end()),
+              (Prompts{dialog, replaceQuestion, dialog}));
     EXPECT_EQ(bytesOf(path), before);
 
     desktop.chooseFile(path);
@@ -307,11 +313,11 @@ TEST_F(JetListingTest, SaveAsksBeforeReplacingAJetListing)
     open(path);
     EXPECT_EQ(shown(), saved);
 
-    // Once the file is ours, Save replaces it without asking, as for any listing.
-    const std::size_t asked = desktop.prompts().size();
-    desktop.chooseFile(path);
+    asked = desktop.prompts().size();
+    state.tvListing.item(1).setText(QStringLiteral("Changed"));
     saveListing(state);
-    EXPECT_EQ(desktop.prompts().size(), asked + 1);
+    EXPECT_EQ(desktop.prompts().size(), asked);
+    EXPECT_EQ(desktop.listingFiles().read(path)->title, QStringLiteral("Changed"));
 }
 
 TEST_F(JetListingTest, AListingNamedAtStartUpOpensAsOpenWouldOpenIt)

@@ -1,11 +1,13 @@
 #include "store/RemoveListing.h"
 #include "app/Shell.h"
 #include "app/UnsavedQuestions.h"
+#include "store/RecentListings.h"
 #include "support/ListingFixture.h"
 
 #include <QUrl>
 
-using Prompts = std::vector<ScriptedDesktop::Prompt>;
+using Prompt = ScriptedDesktop::Prompt;
+using Prompts = std::vector<Prompt>;
 
 namespace {
 // A home folder of the test's own, on the listings' disk, whose Trash the desktop's file manager would show.
@@ -73,18 +75,25 @@ TEST_F(RemoveListingTest, AsksWithThePathAsItIsThenTrashesTheFileDeletesItsLockA
     state.dbName = path;
     state.bSaved = false;
     state.commands.apply(CommandEvent::EditingCommandCompleted);
-    const QString question = QStringLiteral("Are you sure you want to remove the '%1' list?  It goes to the Trash, "
-                                            "from where it can be restored.")
-                                 .arg(path);
+    RecentListings::clear();
+    RecentListings::remember(pathOf(QStringLiteral("other.MDB")));
+    RecentListings::remember(path);
+    Prompt question = message(QStringLiteral("Are you sure you want to remove the '%1' list?  It goes to the Trash, "
+                                             "from where it can be restored.")
+                                  .arg(path),
+                              288);
+    question.buttons = QStringList{QStringLiteral("Move to Trash"), QStringLiteral("Cancel")};
 
     desktop.answerMessage(MessageAnswer::No);
     removeListing(state);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(state.tvListing.count(), 2);
+    EXPECT_EQ(RecentListings::paths().size(), 2);
 
     desktop.answerMessage(MessageAnswer::Yes);
     removeListing(state);
-    EXPECT_EQ(desktop.prompts(), (Prompts{message(question, 292), message(question, 292)}));
+    EXPECT_EQ(desktop.prompts(), (Prompts{question, question}));
+    EXPECT_EQ(RecentListings::paths(), QStringList{pathOf(QStringLiteral("other.MDB"))});
     EXPECT_EQ(filesInFolder(), QStringList{"other.MDB"});
     EXPECT_EQ(bytesOf(home.trashed(QStringLiteral("Groceries.MDB"))), QByteArray("listing"));
     // The file manager restores it to where it was.
@@ -111,9 +120,11 @@ TEST_F(RemoveListingTest, WithoutATrashOnItsDiskAsksAgainBeforeDeletingForGood)
     home.setDataHome(home.path(QStringLiteral("blocked/data")));
     const QString path = listing("week.mdb");
     state.dbName = path;
-    const QString first = QStringLiteral("Are you sure you want to remove the '%1' list?  It goes to the Trash, "
-                                         "from where it can be restored.")
-                              .arg(path);
+    Prompt first = message(QStringLiteral("Are you sure you want to remove the '%1' list?  It goes to the Trash, "
+                                          "from where it can be restored.")
+                               .arg(path),
+                           288);
+    first.buttons = QStringList{QStringLiteral("Move to Trash"), QStringLiteral("Cancel")};
     const QString second = QStringLiteral("The '%1' list cannot be moved to the Trash.\r\nAre you sure you want to "
                                           "PERMANENTLY remove the '%1' list?")
                                .arg(path);
@@ -127,8 +138,7 @@ TEST_F(RemoveListingTest, WithoutATrashOnItsDiskAsksAgainBeforeDeletingForGood)
     desktop.answerMessage(MessageAnswer::Yes);
     desktop.answerMessage(MessageAnswer::Yes);
     removeListing(state);
-    EXPECT_EQ(desktop.prompts(),
-              (Prompts{message(first, 292), message(second, 292), message(first, 292), message(second, 292)}));
+    EXPECT_EQ(desktop.prompts(), (Prompts{first, message(second, 292), first, message(second, 292)}));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(state.dbName, QStringLiteral(" "));
 }

@@ -60,7 +60,7 @@ protected:
 
 TEST_F(SaveListingTest, SaveWritesANewFileAddingTheExtensionAndMarksTheTreeSaved)
 {
-    state.dbName = QStringLiteral("start");
+    state.dbName = QStringLiteral(" ");
     desktop.chooseFile(pathOf(QStringLiteral("groceries")));
     saveListing(state);
 
@@ -73,6 +73,21 @@ TEST_F(SaveListingTest, SaveWritesANewFileAddingTheExtensionAndMarksTheTreeSaved
     EXPECT_EQ(contents->categories.size(), 1u);
     EXPECT_EQ(contents->items.size(), 1u);
     EXPECT_EQ(filesInFolder(), QStringList{"groceries.MDB"});
+}
+
+// A listing that has a file of ours is saved into it at once; a refused replace never makes that file its own.
+TEST_F(SaveListingTest, SaveOfAListingWithItsOwnFileWritesItThereWithoutTheDialog)
+{
+    const QString path = pathOf(QStringLiteral("list.MDB"));
+    const QByteArray old = existingListing(path);
+    state.dbName = path;
+    saveListing(state);
+    EXPECT_TRUE(desktop.prompts().empty());
+    EXPECT_NE(bytesOf(path), old);
+    EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_EQ(state.dbName, path);
+    EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
 }
 
 TEST_F(SaveListingTest, SaveReplacesAnExistingListingWithoutAsking)
@@ -104,12 +119,15 @@ TEST_F(SaveListingTest, SaveAsAsksBeforeReplacingAndNoKeepsTheFileAndTheCurrentL
     const QByteArray old = existingListing(path);
     state.dbName = pathOf(QStringLiteral("current.MDB"));
 
+    // No goes back to the dialog, on the name refused; Cancel there ends the command.
     desktop.chooseFile(path);
     desktop.answerMessage(MessageAnswer::No);
-    saveListingAs(state);
+    desktop.cancelFile();
+    EXPECT_FALSE(saveListingAs(state));
 
-    EXPECT_EQ(desktop.prompts(), (Prompts{{Kind::SaveFile, QStringLiteral("Sorvix:  Save Listing As..."), 0, {}},
-                                          replaceQuestion(QStringLiteral("list.MDB"))}));
+    const ScriptedDesktop::Prompt dialog{Kind::SaveFile, QStringLiteral("Sorvix:  Save Listing As..."), 0, {}};
+    EXPECT_EQ(desktop.prompts(), (Prompts{dialog, replaceQuestion(QStringLiteral("list.MDB")), dialog}));
+    EXPECT_EQ(desktop.fileDialog().fileName, path);
     EXPECT_EQ(bytesOf(path), old);
     // The refused file never becomes the listing that a plain Save would then replace.
     EXPECT_EQ(state.dbName, pathOf(QStringLiteral("current.MDB")));
@@ -129,12 +147,12 @@ TEST_F(SaveListingTest, SaveAsAsksBeforeReplacingAndNoKeepsTheFileAndTheCurrentL
 
 TEST_F(SaveListingTest, CancelChangesNothing)
 {
-    state.dbName = QStringLiteral("/somewhere/list.MDB");
+    state.dbName = QStringLiteral(" ");
     desktop.cancelFile();
     saveListingAs(state);
     desktop.cancelFile();
     saveListing(state);
-    EXPECT_EQ(state.dbName, QStringLiteral("/somewhere/list.MDB"));
+    EXPECT_EQ(state.dbName, QStringLiteral(" "));
     EXPECT_FALSE(state.bSaved);
     EXPECT_FALSE(enabled(Command::Save));
     EXPECT_EQ(desktop.prompts().size(), 2u);
@@ -146,7 +164,6 @@ TEST_F(SaveListingTest, ASaveCancelledWhileItIsWrittenChangesNothing)
     const QString path = pathOf(QStringLiteral("list.MDB"));
     const QByteArray old = existingListing(path);
     state.dbName = path;
-    desktop.chooseFile(path);
     desktop.cancelNextWork();
     saveListing(state);
     desktop.chooseFile(path);
@@ -157,8 +174,8 @@ TEST_F(SaveListingTest, ASaveCancelledWhileItIsWrittenChangesNothing)
     EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
     EXPECT_FALSE(state.bSaved);
     EXPECT_EQ(desktop.workShown(), (std::vector<QString>(2, QStringLiteral("Saving '%1'...").arg(path))));
-    // Only the dialogs and Save As's question about the existing file were shown: no message of a failure.
-    ASSERT_EQ(desktop.prompts().size(), 3u);
+    // Only Save As's dialog and its question about the existing file were shown: no message of a failure.
+    ASSERT_EQ(desktop.prompts().size(), 2u);
 }
 
 TEST_F(SaveListingTest, AFailureAtAnyStepOfTheWriteKeepsTheOldListingAndSaysSo)
@@ -214,7 +231,7 @@ TEST_F(SaveListingTest, ANameThatLooksLikeAFormatSavesAndOpensAsTyped)
     for (const char *name : {"a%1b%2.MDB", "%2%1%L1.MDB"}) {
         const QString path = pathOf(QString::fromLatin1(name));
         desktop.chooseFile(path);
-        saveListing(state);
+        saveListingAs(state);
         EXPECT_TRUE(state.bSaved);
         EXPECT_EQ(state.dbName, path);
         EXPECT_EQ(desktop.listingFiles().read(path)->categories.at(0).text, QStringLiteral("Fruit"));
@@ -337,7 +354,7 @@ TEST_F(SaveListingTest, AFolderWithoutPermissionGivesAnErrorAndChangesNothing)
     FaultySqlite::failAtCall(1, SQLITE_CANTOPEN);
     desktop.chooseFile(target);
     desktop.answerMessage();
-    saveListing(state);
+    saveListingAs(state);
     EXPECT_EQ(desktop.prompts().back().text,
               QStringLiteral("Error Number:  3051 - The database engine cannot open the file '%1'. You may need "
                              "permission to read or write it.")

@@ -29,6 +29,7 @@ PrivateCups::PrivateCups()
               "/jobs'\n"
               "if [ -n \"$6\" ]; then cp \"$6\" \"$out/job-$1.part\"; else cat > \"$out/job-$1.part\"; fi\n"
               "printf 'copies=%s %s\\n' \"$4\" \"$5\" > \"$out/job-$1.options\"\n"
+              "printf '%s\\n' \"$PRINTER\" > \"$out/job-$1.queue\"\n"
               "mv \"$out/job-$1.part\" \"$out/job-$1.pdf\"\n");
     QFile::setPermissions(backend, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -57,12 +58,13 @@ PrivateCups::PrivateCups()
     QDeadlineTimer deadline(15000);
     while (!QFile::exists(root + QStringLiteral("/cups.sock")) && !deadline.hasExpired())
         QThread::msleep(50);
-    const QString name = QString::fromLatin1(queue);
-    if (!run(QStringLiteral("lpadmin"),
-             {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("sorvixfile:/"), QStringLiteral("-E"),
-              QStringLiteral("-m"), QStringLiteral("raw")}) ||
-        !run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name}))
-        return;
+    for (const char *name : {otherQueue, queue}) {
+        if (!run(QStringLiteral("lpadmin"),
+                 {QStringLiteral("-p"), QString::fromLatin1(name), QStringLiteral("-v"), QStringLiteral("sorvixfile:/"),
+                  QStringLiteral("-E"), QStringLiteral("-m"), QStringLiteral("raw")}))
+            return;
+    }
+    run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QString::fromLatin1(queue)});
 }
 
 PrivateCups::~PrivateCups()
@@ -99,6 +101,14 @@ QString PrivateCups::jobOptions(const QString &job)
     if (!options.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(options.readAll()).trimmed();
+}
+
+QString PrivateCups::jobQueue(const QString &job)
+{
+    QFile name(job.chopped(3) + QStringLiteral("queue"));
+    if (!name.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(name.readAll()).trimmed();
 }
 
 bool PrivateCups::run(const QString &program, const QStringList &arguments)

@@ -4,13 +4,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A CUPS daemon of the test's own, in a temporary folder, with one raw queue as the default
-// printer whose backend copies each job into a file. Clients started after it reach only this
+// A CUPS daemon of the test's own, in a temporary folder, with two raw queues, the first the default
+// printer, whose backend copies each job into a file. Clients started after it reach only this
 // daemon. Stopped again when the object goes.
 class PrivateCups
 {
 public:
     static constexpr const char *queue = "sorvixtest";
+    static constexpr const char *otherQueue = "sorvixother";
 
     PrivateCups();
     ~PrivateCups();
@@ -23,6 +24,8 @@ public:
     QString waitForJob(int limitMs) const;
     // The job's copies and options as the backend got them: "copies=N name=value ...".
     static QString jobOptions(const QString &job);
+    // The queue the job was printed on.
+    static QString jobQueue(const QString &job);
 
 private:
     bool run(const QString &program, const QStringList &arguments);

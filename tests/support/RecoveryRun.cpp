@@ -110,8 +110,9 @@ Round killRound(const QString &child, const QString &stateHome, std::mt19937 &ra
     if (!start.closedNormally)
         round.fault = QStringLiteral("the next start did not close normally");
     else if (start.offers.size() > 1 ||
-             (round.restored &&
-              (!start.offers[0].startsWith(asked) || !start.offers[0].endsWith(QStringLiteral(" ('My List')?")))))
+             (round.restored && (!start.offers[0].startsWith(asked) ||
+                                 !start.offers[0].endsWith(
+                                     QStringLiteral(" ('My List')?  Discard removes the recovery copy for good.")))))
         round.fault = QStringLiteral("the next start offered: ") + start.offers.join(QStringLiteral(" / "));
     else if (!start.messages.isEmpty() && (start.messages.size() > 1 || !start.messages[0].startsWith(unsaved)))
         round.fault = QStringLiteral("the next start showed: ") + start.messages.join(QStringLiteral(" / "));

@@ -17,6 +17,7 @@ ScriptedDesktop::~ScriptedDesktop()
     EXPECT_TRUE(inputAnswers_.empty()) << inputAnswers_.size() << " scripted inputs were not used";
     EXPECT_TRUE(fileAnswers_.empty()) << fileAnswers_.size() << " scripted file choices were not used";
     EXPECT_EQ(printerSetupAnswers_, 0) << "scripted printer set-ups were not used";
+    EXPECT_TRUE(printAnswers_.empty()) << printAnswers_.size() << " scripted print dialogs were not used";
     EXPECT_EQ(workCancellations_, 0) << "scripted cancellations of work were not used";
 }
 
@@ -45,21 +46,45 @@ void ScriptedDesktop::answerPrinterSetup()
     ++printerSetupAnswers_;
 }
 
-MessageAnswer ScriptedDesktop::ScriptedMessageBox::show(const QString &text, MessageCode code, const QString &title)
+void ScriptedDesktop::answerPrint(bool print)
 {
-    desktop.prompts_.push_back({PromptKind::Message, text, static_cast<int>(code), title});
+    printAnswers_.push_back(print);
+}
+
+std::optional<MessageAnswer> ScriptedDesktop::ScriptedMessageBox::next(const QString &text)
+{
     if (desktop.messageAnswers_.empty()) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
-        return hasYesNoCancel(code) ? MessageAnswer::Cancel : hasYesNo(code) ? MessageAnswer::No : MessageAnswer::Ok;
+        return std::nullopt;
     }
     const MessageAnswer answer = desktop.messageAnswers_.front();
     desktop.messageAnswers_.pop_front();
+    return answer;
+}
+
+MessageAnswer ScriptedDesktop::ScriptedMessageBox::show(const QString &text, MessageCode code, const QString &title)
+{
+    desktop.prompts_.push_back({PromptKind::Message, text, static_cast<int>(code), title});
+    const std::optional<MessageAnswer> answer = next(text);
+    if (!answer)
+        return hasYesNoCancel(code) ? MessageAnswer::Cancel : hasYesNo(code) ? MessageAnswer::No : MessageAnswer::Ok;
     const bool fits = hasYesNoCancel(code)
                           ? answer != MessageAnswer::Ok
                           : (hasYesNo(code) ? answer == MessageAnswer::Yes || answer == MessageAnswer::No
                                             : answer == MessageAnswer::Ok);
     EXPECT_TRUE(fits) << "answer does not fit the buttons of: " << text.toStdString();
-    return answer;
+    return *answer;
+}
+
+MessageAnswer ScriptedDesktop::ScriptedMessageBox::show(const QString &text, MessageCode code, const QString &title,
+                                                        const MessageButtons &buttons)
+{
+    desktop.prompts_.push_back(
+        {PromptKind::Message, text, static_cast<int>(code), title, {buttons.offer, buttons.decline}});
+    const std::optional<MessageAnswer> answer = next(text);
+    EXPECT_TRUE(!answer || answer == MessageAnswer::Yes || answer == MessageAnswer::No)
+        << "answer does not fit the buttons of: " << text.toStdString();
+    return answer == MessageAnswer::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 bool ScriptedDesktop::ScriptedProgressBox::run(const QString &what, const std::shared_ptr<BackgroundJob> &job)
@@ -111,6 +136,18 @@ void ScriptedDesktop::ScriptedPrinterDialog::showPrinter()
         return;
     }
     --desktop.printerSetupAnswers_;
+}
+
+bool ScriptedDesktop::ScriptedPrinterDialog::showPrint()
+{
+    desktop.prompts_.push_back({PromptKind::Print, {}, 0, {}});
+    if (desktop.printAnswers_.empty()) {
+        ADD_FAILURE() << "unexpected print dialog";
+        return false;
+    }
+    const bool print = desktop.printAnswers_.front();
+    desktop.printAnswers_.pop_front();
+    return print;
 }
 
 void ScriptedDesktop::RecordingPrinter::printLine(const QString &text)

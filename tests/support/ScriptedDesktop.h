@@ -6,6 +6,7 @@
 #include "support/FaultySqlite.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <optional>
@@ -23,7 +24,8 @@ public:
         Input,
         OpenFile,
         SaveFile,
-        PrinterSetup
+        PrinterSetup,
+        Print
     };
     struct Prompt
     {
@@ -31,13 +33,17 @@ public:
         QString text;
         int code = 0;
         QString title;
+        // The captions of a message box that names its buttons; empty for the standard ones.
+        QStringList buttons = {};
 
         bool operator==(const Prompt &) const = default;
         // Shows a prompt in a failed comparison as the person would read it.
         friend void PrintTo(const Prompt &prompt, std::ostream *out)
         {
-            *out << '"' << prompt.text.toStdString() << "\" (" << prompt.code << ", " << prompt.title.toStdString()
-                 << ')';
+            *out << '"' << prompt.text.toStdString() << "\" (" << prompt.code << ", " << prompt.title.toStdString();
+            if (!prompt.buttons.isEmpty())
+                *out << ", [" << prompt.buttons.join(QStringLiteral(" | ")).toStdString() << ']';
+            *out << ')';
         }
     };
 
@@ -64,8 +70,11 @@ public:
     void chooseFile(const QString &path);
     void cancelFile();
     void answerPrinterSetup();
+    // The print dialog: Print, or Cancel.
+    void answerPrint(bool print = true);
+    // From now on, the printer prints into this file instead of on a printer.
+    void setOutputFile(const QString &file) { printer_.file = file; }
     void setHelpResult(bool result) { helpResult_ = result; }
-    void setPrinterReady(bool ready) { printer_.ready = ready; }
     // From now on, syncing a folder to disk fails as a failing disk would.
     void failFolderSyncs(bool fail) { files_.failFolderSyncs = fail; }
     // From now on, just before a file is put in place of another, a save running elsewhere cleans up what it
@@ -110,6 +119,10 @@ private:
             : desktop(d)
         {}
         MessageAnswer show(const QString &text, MessageCode code, const QString &title) override;
+        MessageAnswer show(const QString &text, MessageCode code, const QString &title,
+                           const MessageButtons &buttons) override;
+        // The next scripted answer; none, and a failure, when the script has run out.
+        std::optional<MessageAnswer> next(const QString &text);
     };
     struct ScriptedInputBox : InputBox
     {
@@ -134,20 +147,21 @@ private:
             : desktop(d)
         {}
         void showPrinter() override;
+        bool showPrint() override;
     };
     struct RecordingPrinter : Printer
     {
         ScriptedDesktop &desktop;
         bool bold = false;
         double size = 0;
-        bool ready = true;
+        QString file;
         bool keepNext = false;
         QString continuedHeading;
         int hangingIndent = 0;
         explicit RecordingPrinter(ScriptedDesktop &d)
             : desktop(d)
         {}
-        bool isReady() override { return ready; }
+        QString outputFile() override { return file; }
         void keepWithNext() override { keepNext = true; }
         void setBold(bool b) override { bold = b; }
         void setFontSize(double points) override { size = points; }
@@ -187,6 +201,7 @@ private:
     };
     std::deque<FileAnswer> fileAnswers_;
     int printerSetupAnswers_ = 0;
+    std::deque<bool> printAnswers_;
     bool helpResult_ = true;
     std::vector<PrintedLine> printed_;
     int documentsEnded_ = 0;

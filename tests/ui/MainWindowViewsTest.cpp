@@ -2,9 +2,9 @@
 // print walk and after Remove Selected, the tree after expanding everything from the keyboard
 // and when an item arrives under an expanded category, and the tree's column as labels show.
 #include "app/MainState.h"
-#include "listing/ListingTree.h"
 #include "desktop/qt/CaptionButton.h"
 #include "desktop/qt/ListingTreeView.h"
+#include "listing/ListingTree.h"
 #include "store/ListingFile.h"
 #include "support/ScriptedDesktop.h"
 #include "ui/MainWindow.h"
@@ -108,6 +108,7 @@ TEST_F(MainWindowViewsTest, AfterPrintTheLastEntryIsCurrentAndTheOnlyOneSelected
     ASSERT_EQ(selectedRows(), (std::vector<int>{0, 2}));
 
     desktop.answerInput({});
+    desktop.answerPrint();
     child<QAction>("mnuPrint")->trigger();
     EXPECT_EQ(desktop.documentsEnded(), 1);
     EXPECT_EQ(state.lstSelected.listIndex(), 3);

@@ -9,8 +9,8 @@
 //                                        and "state: DIGEST", then closes the window, answering No to saving
 #include "app/MainState.h"
 #include "app/Recovery.h"
-#include "listing/ListingTree.h"
 #include "desktop/qt/ListingTreeView.h"
+#include "listing/ListingTree.h"
 #include "selected/SelectedList.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
@@ -69,7 +69,8 @@ void say(QString line)
 class Person
 {
 public:
-    explicit Person(QMessageBox::StandardButton offerAnswer)
+    // The offer of a copy is answered with the button of that caption.
+    explicit Person(const QString &offerAnswer)
         : offerAnswer_(offerAnswer)
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
@@ -88,14 +89,18 @@ private:
         sinceLastBox_.start();
         const bool offer = box->text().startsWith(QStringLiteral("Sorvix was not closed properly."));
         say((offer ? QStringLiteral("offer: ") : QStringLiteral("message: ")) + box->text());
-        QAbstractButton *button = box->button(offer ? offerAnswer_ : QMessageBox::No);
+        QAbstractButton *button = offer ? nullptr : box->button(QMessageBox::No);
+        for (QAbstractButton *named : box->buttons()) {
+            if (offer && named->text() == offerAnswer_)
+                button = named;
+        }
         if (!button)
             button = box->button(QMessageBox::Ok);
         if (button)
             button->click();
     }
 
-    QMessageBox::StandardButton offerAnswer_;
+    QString offerAnswer_;
     QTimer timer_;
     QElapsedTimer sinceLastBox_;
 };
@@ -237,7 +242,8 @@ int main(int argc, char **argv)
     QTimer watch;
     // The program sees no arguments: it would take the first for a listing to open.
     return runProgram(1, argv, [&](MainWindow &window, MainState &state) {
-        person = std::make_unique<Person>(argument == QStringLiteral("Yes") ? QMessageBox::Yes : QMessageBox::No);
+        person = std::make_unique<Person>(argument == QStringLiteral("Yes") ? QStringLiteral("Restore")
+                                                                            : QStringLiteral("Discard"));
         if (mode == QStringLiteral("edit")) {
             editor = std::make_unique<Editor>(window, state, argument, QString::fromLocal8Bit(argv[3]).toUInt());
             const int nodes = QString::fromLocal8Bit(argv[4]).toInt();

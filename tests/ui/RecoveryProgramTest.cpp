@@ -57,8 +57,8 @@ TEST_F(RecoveryProgramTest, RunningProgramsKeepTheirOwnCopiesAndTheNextStartOffe
     const RecoveryRun::Start next = RecoveryRun::startAndClose(child, stateHome.path(), QStringLiteral("No"));
     EXPECT_TRUE(next.closedNormally);
     ASSERT_EQ(next.offers.size(), 2);
-    EXPECT_TRUE(next.offers[0].endsWith(QStringLiteral(" ('second')?"))) << next.offers[0].toStdString();
-    EXPECT_TRUE(next.offers[1].endsWith(QStringLiteral(" ('first')?"))) << next.offers[1].toStdString();
+    EXPECT_TRUE(next.offers[0].contains(QStringLiteral(" ('second')?  Discard"))) << next.offers[0].toStdString();
+    EXPECT_TRUE(next.offers[1].contains(QStringLiteral(" ('first')?  Discard"))) << next.offers[1].toStdString();
     EXPECT_EQ(RecoveryRun::recoveryFiles(stateHome.path()), QStringList());
 }
 

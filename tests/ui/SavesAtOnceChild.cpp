@@ -59,8 +59,10 @@ public:
         auto *view = window_.findChild<ListingTreeView *>(QStringLiteral("tvListing"));
         view->treeModel().setData(view->treeModel().indexOf(&state_.tvListing.item(1)),
                                   QStringLiteral("round %1 of %2").arg(round_).arg(owner_));
-        // Saved or not is told by the flag the save sets, so every round starts unsaved.
+        // Saved or not is told by the flag the save sets, so every round starts unsaved; and as a listing with
+        // no file yet, so that Save shows the dialog where the moment of the save is chosen.
         state_.bSaved = false;
+        state_.dbName.clear();
         messages_.clear();
         window_.findChild<QAction *>(QStringLiteral("mnuSave"))->trigger();
         if (ending_) {

@@ -250,3 +250,55 @@ TEST(UndoRedoTest, TheTitleNamesTheListingAndMarksItsUnsavedChanges)
     EXPECT_EQ(p.window.windowTitle(), QStringLiteral("groceries.MDB[*] \u2014 Sorvix"));
     EXPECT_FALSE(p.window.isWindowModified());
 }
+
+// Naming a new node in place is part of adding it: one undo takes back both, and the caption says which node.
+// A later rename is a change of its own.
+TEST(UndoRedoTest, ANewNodeAndTheNameTypedForItAreOneStep)
+{
+    Program p;
+    NodeCollection &tree = p.state.tvListing;
+    Node &dairy = Listing::newCategoryNode(tree, QStringLiteral("Dairy"));
+    dairy.setSelected(true);
+    const ListingSnapshot start = ListingSnapshot::of(p.state);
+    auto addAndName = [&](const QString &text) {
+        press(p, Qt::Key_I, Qt::AltModifier);
+        QLineEdit *editor = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (editor = qobject_cast<QLineEdit *>(QApplication::focusWidget())) != nullptr; }, 2000));
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor hands its text over once its own key press is done.
+        QApplication::processEvents();
+    };
+    addAndName(QStringLiteral("Eier"));
+    ASSERT_EQ(tree.count(), 3);
+    EXPECT_EQ(tree.item(3).text(), QStringLiteral("Eier"));
+    EXPECT_EQ(p.action("mnuUndo")->text(), QStringLiteral("&Undo Add Item 'Eier'"));
+
+    p.action("mnuUndo")->trigger();
+    EXPECT_EQ(ListingSnapshot::of(p.state), start);
+    EXPECT_FALSE(p.action("mnuUndo")->isEnabled());
+    EXPECT_EQ(p.action("mnuRedo")->text(), QStringLiteral("&Redo Add Item 'Eier'"));
+    p.action("mnuRedo")->trigger();
+    ASSERT_EQ(tree.count(), 3);
+    EXPECT_EQ(tree.item(3).text(), QStringLiteral("Eier"));
+    EXPECT_FALSE(p.state.bSaved);
+
+    // A name with an ampersand shows as typed, not as an access key.
+    dairy.setSelected(true);
+    addAndName(QStringLiteral("Salz & Pfeffer"));
+    EXPECT_EQ(p.action("mnuUndo")->text(), QStringLiteral("&Undo Add Item 'Salz && Pfeffer'"));
+
+    tree.item(4).setSelected(true);
+    p.tree()->setFocus();
+    QTest::keyClick(p.tree(), Qt::Key_F2);
+    auto *renaming = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(renaming, nullptr);
+    renaming->selectAll();
+    QTest::keyClicks(renaming, QStringLiteral("Salz"));
+    QTest::keyClick(renaming, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(p.action("mnuUndo")->text(), QStringLiteral("&Undo Edit Text"));
+    p.action("mnuUndo")->trigger();
+    EXPECT_EQ(tree.item(4).text(), QStringLiteral("Salz & Pfeffer"));
+}

@@ -1,5 +1,5 @@
-#include "listing/ListingTree.h"
 #include "desktop/qt/ListingTreeView.h"
+#include "listing/ListingTree.h"
 #include "store/ListingFile.h"
 #include "store/RecentListings.h"
 #include "support/ProgramWindow.h"
@@ -129,6 +129,7 @@ TEST(WindowCommandsTest, EveryMenuCommandButtonAndKeyRunsItsOwnCommand)
          [](Program &p) {
              p.edited();
              p.desktop.answerInput({});
+             p.desktop.answerPrint();
          },
          [](Program &p) { return p.desktop.documentsEnded() == 1; }},
         {"Print Preview",
@@ -266,9 +267,10 @@ TEST(WindowCommandsTest, AnOpenEditIsCommittedBeforeExitSaveAndPrint)
         p.edited();
         p.typeInPlace(p.state.tvListing.item(1), QStringLiteral("Groceries"));
         p.desktop.answerInput({});
+        p.desktop.answerPrint(false);
         QTest::keyClick(&p.window, Qt::Key_P, Qt::ControlModifier);
-        ASSERT_FALSE(p.desktop.prompts().empty());
-        EXPECT_EQ(p.desktop.prompts().back().text,
+        ASSERT_EQ(p.desktop.prompts().size(), 2u);
+        EXPECT_EQ(p.desktop.prompts().front().text,
                   QStringLiteral("Enter a SUBTITLE for the 'Groceries' list or select 'CANCEL' to print without one:"));
         EXPECT_FALSE(p.state.bSaved);
     }
@@ -388,4 +390,31 @@ TEST(WindowCommandsTest, OpenRecentListsTheListingsNewestFirstOpensOneAndClearRe
     recent->hide();
     // Only the two Open dialogs asked anything.
     EXPECT_EQ(p.desktop.prompts().size(), 2u);
+}
+
+// Ctrl+S on a listing that has its file saves it there: no dialog, the change in the file, the mark gone.
+TEST(WindowCommandsTest, SaveOfAListingWithItsFileWritesItAtOnceAndTheMarkGoes)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Groceries.MDB"));
+    Program p;
+    {
+        NodeCollection written;
+        Listing::addTopLevelNode(written).setText(QStringLiteral("Groceries"));
+        p.desktop.listingFiles().write(path, ListingFile::rowsOf(written));
+    }
+    p.desktop.chooseFile(path);
+    p.action("mnuOpenList")->trigger();
+    ASSERT_EQ(p.state.dbName, path);
+    p.state.tvListing.item(1).setSelected(true);
+    QTest::keyClick(&p.window, Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.state.tvListing.count() == 2; }, 2000));
+    EXPECT_TRUE(p.window.isWindowModified());
+
+    const std::size_t asked = p.desktop.prompts().size();
+    QTest::keyClick(&p.window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(p.desktop.prompts().size(), asked);
+    EXPECT_FALSE(p.window.isWindowModified());
+    EXPECT_TRUE(p.state.bSaved);
+    EXPECT_EQ(p.desktop.listingFiles().read(path)->categories.size(), 1u);
 }

@@ -22,7 +22,12 @@ public:
     Printer &printer() override { return *this; }
 
     void showPrinter() override { QMessageBox::warning(window_, QCoreApplication::applicationName(), reason_); }
-    bool isReady() override { return false; }
+    bool showPrint() override
+    {
+        showPrinter();
+        return false;
+    }
+    QString outputFile() override { return {}; }
     void keepWithNext() override { fail(); }
     void setBold(bool) override { fail(); }
     void setFontSize(double) override { fail(); }

@@ -1,6 +1,7 @@
 #include "desktop/qt/QtMessageBox.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QMessageBox::Icon iconFor(MessageCode code)
@@ -18,6 +19,11 @@ QMessageBox::Icon iconFor(MessageCode code)
         return QMessageBox::NoIcon;
     }
 }
+
+QString plainText(const QString &text)
+{
+    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 } // namespace
 
 MessageAnswer QtMessageBox::show(const QString &text, MessageCode code, const QString &title)
@@ -31,9 +37,7 @@ MessageAnswer QtMessageBox::show(const QString &text, MessageCode code, const QS
         buttons = QMessageBox::Yes | QMessageBox::No;
         escape = QMessageBox::No;
     }
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(iconFor(code), title, shown, buttons, window_.data());
+    QMessageBox box(iconFor(code), title, plainText(text), buttons, window_.data());
     // Listing texts go into messages as typed; they must never be read as markup.
     box.setTextFormat(Qt::PlainText);
     if (buttons == QMessageBox::Ok)
@@ -52,4 +56,17 @@ MessageAnswer QtMessageBox::show(const QString &text, MessageCode code, const QS
         // A box with OK alone has no other answer; closing any other box answers with its escape button.
         return MessageAnswer::Ok;
     }
+}
+
+MessageAnswer QtMessageBox::show(const QString &text, MessageCode code, const QString &title,
+                                 const MessageButtons &buttons)
+{
+    QMessageBox box(iconFor(code), title, plainText(text), QMessageBox::NoButton, window_.data());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *offer = box.addButton(buttons.offer, QMessageBox::AcceptRole);
+    QPushButton *decline = box.addButton(buttons.decline, QMessageBox::RejectRole);
+    box.setDefaultButton(defaultsToSecondButton(code) ? decline : offer);
+    box.setEscapeButton(decline);
+    box.exec();
+    return box.clickedButton() == offer ? MessageAnswer::Yes : MessageAnswer::No;
 }

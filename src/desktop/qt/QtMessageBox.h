@@ -12,6 +12,8 @@ public:
         : window_(window)
     {}
     MessageAnswer show(const QString &text, MessageCode code, const QString &title) override;
+    MessageAnswer show(const QString &text, MessageCode code, const QString &title,
+                       const MessageButtons &buttons) override;
 
 private:
     const QPointer<QWidget> &window_;

@@ -1,5 +1,6 @@
 // The printing library's one entry: the device the program loads it for (desktop/qt/PrintDevice.h).
 #include "desktop/qt/PrintDevice.h"
+#include "desktop/qt/PrinterChoice.h"
 #include "desktop/qt/QtPrinter.h"
 
 #include <QPrinter>
@@ -11,7 +12,9 @@ public:
     explicit QtPrintDevice(const QPointer<QWidget> *window)
         : dialog_(qprinter_, *window)
         , printer_(qprinter_, window)
-    {}
+    {
+        PrinterChoice::restore(qprinter_);
+    }
     PrinterDialog &dialog() override { return dialog_; }
     Printer &printer() override { return printer_; }
 

@@ -1,6 +1,7 @@
 #include "desktop/qt/QtPrinter.h"
 
 #include "desktop/qt/PrintPages.h"
+#include "desktop/qt/PrinterChoice.h"
 #include "model/NumberedError.h"
 
 #include <QPaintEngine>
@@ -39,11 +40,9 @@ void keepPageChoiceFromSpooler(QPrinter &printer)
 }
 } // namespace
 
-bool QtPrinter::isReady()
+QString QtPrinter::outputFile()
 {
-    if (!printer_.outputFileName().isEmpty())
-        return true;
-    return printer_.outputFormat() == QPrinter::NativeFormat && !printer_.printerName().isEmpty();
+    return printer_.outputFileName();
 }
 
 void QtPrinter::setBold(bool bold)
@@ -192,11 +191,24 @@ void QtPrinter::print(const PrintDocument &document, QPrinter &printer, bool pre
         fail(QStringLiteral("The printer could not finish the document."));
 }
 
-void QtPrinterDialog::showPrinter()
+bool QtPrinterDialog::show()
 {
     QPrintDialog dialog(&printer_, window_.data());
     // This document has no selection and no current page to print.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                       QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
-    dialog.exec();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    PrinterChoice::keep(printer_);
+    return true;
+}
+
+void QtPrinterDialog::showPrinter()
+{
+    show();
+}
+
+bool QtPrinterDialog::showPrint()
+{
+    return show();
 }

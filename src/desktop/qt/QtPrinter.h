@@ -22,7 +22,7 @@ public:
         : printer_(printer)
         , window_(window)
     {}
-    bool isReady() override;
+    QString outputFile() override;
     void keepWithNext() override { keepNext_ = true; }
     void setBold(bool bold) override;
     void setFontSize(double points) override;
@@ -61,8 +61,11 @@ public:
         , window_(window)
     {}
     void showPrinter() override;
+    bool showPrint() override;
 
 private:
+    bool show();
+
     QPrinter &printer_;
     const QPointer<QWidget> &window_;
 };
