@@ -73,5 +73,8 @@ std::optional<QString> QtFileDialog::choose(Purpose purpose)
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    // A command that writes more than one kind of file learns which the person picked.
+    if (const qsizetype picked = nameFilters.indexOf(dialog.selectedNameFilter()); picked >= 0)
+        filterIndex = static_cast<int>(picked) + 1;
     return dialog.selectedFiles().first();
 }
