@@ -8,35 +8,47 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <algorithm>
+#include <map>
+
 namespace {
+// A group as the print orders them (PrintOrder::printSortKey): by category number, typed entries after the items
+// of a real category of the same number, entries whose category is gone last.
+struct GroupKey
+{
+    bool orphan;
+    qint32 number;
+    bool misc;
+    auto operator<=>(const GroupKey &) const = default;
+};
+
 std::vector<SelectedListText::Group> groupsOf(const MainState &state, bool selectedOnly)
 {
-    const ListBox &list = state.lstSelected;
-    SortedListBox sorted;
-    for (const ListBox::Entry &entry : list.entries()) {
-        if (!selectedOnly || entry.selected)
-            sorted.addItem(PrintOrder::printSortKey(entry), entry.itemData, entry.flags);
+    // Within a group the print orders entries by their text alone, in the language's order.
+    std::map<GroupKey, SortedListBox> sorted;
+    for (const ListBox::Entry &entry : state.lstSelected.entries()) {
+        if (selectedOnly && !entry.selected)
+            continue;
+        const bool orphan = SelectedEntry::isOrphan(entry);
+        sorted[{orphan, orphan ? 0 : entry.itemData, SelectedEntry::isMisc(entry)}].addItem(entry.text);
     }
     std::vector<SelectedListText::Group> groups;
-    bool first = true;
-    qint32 number = 0;
-    quint32 flags = 0;
-    for (int row = 0; row < sorted.count(); ++row) {
-        const SortedListBox::Entry &entry = sorted.entry(row);
-        const quint32 groupFlags = entry.flags & (SelectedEntry::miscFlag | SelectedEntry::orphanFlag);
-        // Entries whose category is gone share one group, whatever number they carry.
-        const bool orphan = (groupFlags & SelectedEntry::orphanFlag) != 0;
-        if (first || groupFlags != flags || (!orphan && entry.itemData != number)) {
-            groups.push_back({PrintOrder::groupHeading(state.tvListing, entry.itemData,
-                                                       (groupFlags & SelectedEntry::miscFlag) != 0, orphan),
-                              {}});
-            first = false;
-            number = entry.itemData;
-            flags = groupFlags;
-        }
-        groups.back().entries.append(PrintOrder::entryText(entry.text));
+    groups.reserve(sorted.size());
+    for (const auto &[key, entries] : sorted) {
+        SelectedListText::Group group{PrintOrder::groupHeading(state.tvListing, key.number, key.misc, key.orphan), {}};
+        group.entries.reserve(entries.count());
+        for (int row = 0; row < entries.count(); ++row)
+            group.entries.append(entries.entry(row).text);
+        groups.push_back(std::move(group));
     }
     return groups;
+}
+
+// The text as HTML shows it; most texts need no escaping and stay shared.
+QString htmlEscaped(const QString &text)
+{
+    const auto special = [](QChar c) { return c == u'<' || c == u'>' || c == u'&' || c == u'"'; };
+    return std::any_of(text.cbegin(), text.cend(), special) ? text.toHtmlEscaped() : text;
 }
 
 // Marks that would make Markdown read a text as something else than plain words.
@@ -68,9 +80,13 @@ QString csvField(const QString &text)
 namespace SelectedListText {
 QString oneLine(QString text)
 {
-    for (const QChar lineBreak :
-         {QChar(u'\r'), QChar(u'\n'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
-        text.replace(lineBreak, QLatin1Char(' '));
+    const auto isLineBreak = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    // Most texts have none, and stay shared.
+    if (std::none_of(text.cbegin(), text.cend(), isLineBreak))
+        return text;
+    std::replace_if(text.begin(), text.end(), isLineBreak, QLatin1Char(' '));
     return text;
 }
 
@@ -87,14 +103,23 @@ std::vector<Group> allGroups(const MainState &state)
 QString plainText(const Group &group)
 {
     QString text = oneLine(group.heading) + QLatin1Char('\n');
-    for (const QString &entry : group.entries)
-        text += oneLine(entry) + QLatin1Char('\n');
+    for (const QString &entry : group.entries) {
+        text += oneLine(entry);
+        text += QLatin1Char('\n');
+    }
     return text;
 }
 
 QString plainText(const std::vector<Group> &groups)
 {
     QString text;
+    qsizetype size = 0;
+    for (const Group &group : groups) {
+        size += group.heading.size() + 2;
+        for (const QString &entry : group.entries)
+            size += entry.size() + 1;
+    }
+    text.reserve(size);
     for (const Group &group : groups) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
@@ -107,9 +132,12 @@ QString html(const std::vector<Group> &groups)
 {
     QString text = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>\n");
     for (const Group &group : groups) {
-        text += QStringLiteral("<h3>") + group.heading.toHtmlEscaped() + QStringLiteral("</h3>\n<ul>\n");
-        for (const QString &entry : group.entries)
-            text += QStringLiteral("<li>") + entry.toHtmlEscaped() + QStringLiteral("</li>\n");
+        text += QStringLiteral("<h3>") + htmlEscaped(group.heading) + QStringLiteral("</h3>\n<ul>\n");
+        for (const QString &entry : group.entries) {
+            text += QLatin1String("<li>");
+            text += htmlEscaped(entry);
+            text += QLatin1String("</li>\n");
+        }
         text += QStringLiteral("</ul>\n");
     }
     return text + QStringLiteral("</body></html>\n");
