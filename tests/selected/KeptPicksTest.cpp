@@ -1,10 +1,12 @@
-#include "selected/KeptPicks.h"
+// Before any header that brings in GoogleTest, which looks for printers as it is first read.
+#include "support/QStringPrinter.h"
+
 #include "app/Recovery.h"
 #include "listing/ListingCommands.h"
+#include "selected/KeptPicks.h"
 #include "selected/SelectedList.h"
 #include "store/OpenListing.h"
 #include "support/ListingFixture.h"
-#include "support/QStringPrinter.h"
 
 #include <QFileInfo>
 

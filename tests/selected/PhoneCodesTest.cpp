@@ -1,16 +1,17 @@
+// Before any header that brings in GoogleTest, which looks for printers as it is first read.
+#include "support/QStringPrinter.h"
+
 #include "desktop/qt/QtPhoneCodeBox.h"
 #include "selected/SendToPhone.h"
 #include "support/ModalAnswer.h"
-#include "support/QStringPrinter.h"
+#include "support/PhoneCodeReader.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,28 +19,6 @@
 using Group = SelectedListText::Group;
 
 namespace {
-// What a reader makes of the picture: the text zbarimg decodes, or what went wrong.
-QString decoded(const QImage &picture)
-{
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("code.png"));
-    if (!picture.save(file))
-        return QStringLiteral("(not saved)");
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), file});
-    if (!zbar.waitForFinished(30000) || zbar.exitCode() != 0)
-        return QStringLiteral("(not read: %1)").arg(QString::fromUtf8(zbar.readAllStandardError()));
-    QString text = QString::fromUtf8(zbar.readAllStandardOutput());
-    // zbarimg ends each code it read with a line break of its own.
-    text.chop(1);
-    return text;
-}
-
-QString decoded(const PhoneCode &code)
-{
-    return decoded(QtPhoneCodeBox::picture(code, QtPhoneCodeBox::moduleSizeFor(code)));
-}
-
 // Groups of lines that each take about the given bytes: a heading and entries of ten characters.
 std::vector<Group> groupsOf(int count, int entries, const QString &marker = QStringLiteral("ä"))
 {
@@ -66,7 +45,7 @@ TEST(PhoneCodesTest, ACodeReadsBackAsItsTextWithLineBreaksAndAccents)
         {QStringLiteral("Misc. Items"), {QStringLiteral("Milch")}}};
     const QStringList pieces = PhoneCodes::pieces(groups);
     ASSERT_EQ(pieces, QStringList{SelectedListText::plainText(groups)});
-    EXPECT_EQ(decoded(PhoneCodes::encode(pieces.first())), pieces.first());
+    EXPECT_EQ(decodedCode(PhoneCodes::encode(pieces.first())), pieces.first());
 }
 
 TEST(PhoneCodesTest, ALongListIsSplitIntoCodesOfWholeGroupsThatReadBackAsTheText)
@@ -80,7 +59,7 @@ TEST(PhoneCodesTest, ALongListIsSplitIntoCodesOfWholeGroupsThatReadBackAsTheText
     EXPECT_EQ(pieces.join(QLatin1Char('\n')), SelectedListText::plainText(groups));
     for (const QString &piece : pieces) {
         EXPECT_TRUE(piece.startsWith(QStringLiteral("Category ")));
-        EXPECT_EQ(decoded(PhoneCodes::encode(piece)), piece);
+        EXPECT_EQ(decodedCode(PhoneCodes::encode(piece)), piece);
     }
 }
 
@@ -134,8 +113,8 @@ TEST(PhoneCodesTest, TheDialogShowsEachCodeNumberedAndCopiesTheWholeText)
         auto *next = dialog->findChild<QPushButton *>(QStringLiteral("nextCode"));
         auto *previous = dialog->findChild<QPushButton *>(QStringLiteral("previousCode"));
         auto look = [&] {
-            seen << number->text() + QStringLiteral(": ") + decoded(picture->pixmap().toImage()) + QStringLiteral("|") +
-                        text->toPlainText();
+            seen << number->text() + QStringLiteral(": ") + decodedPicture(picture->pixmap().toImage()) +
+                        QStringLiteral("|") + text->toPlainText();
         };
         look();
         EXPECT_FALSE(previous->isEnabled());

@@ -1,8 +1,11 @@
+// Before any header that brings in GoogleTest, which looks for printers as it is first read.
+#include "support/QStringPrinter.h"
+
+#include "print/PrintCommands.h"
 #include "selected/SelectedList.h"
 #include "selected/SelectedListExport.h"
 #include "selected/SelectedListText.h"
 #include "support/ListingFixture.h"
-#include "support/QStringPrinter.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -147,4 +150,33 @@ TEST_F(SelectedListOutTest, CancelInTheDialogWritesNothingAndSaysNothing)
     exportSelectedList(state);
     EXPECT_EQ(desktop.prompts().size(), 1u);
     EXPECT_TRUE(everythingInFolder().isEmpty());
+}
+
+// The text follows the print's order, whatever the entries carry: a real category numbered as the typed entries'
+// group, an entry whose category went, case and accents.
+TEST_F(SelectedListOutTest, TextFollowsThePrintedOrder)
+{
+    while (tree().count() < SelectedEntry::miscCategory - 1)
+        itemNode(tree().item(1), QStringLiteral("filler"));
+    Node &nineThousand = categoryNode(QStringLiteral("Nine thousand"));
+    ASSERT_EQ(nineThousand.index(), SelectedEntry::miscCategory);
+    pick(nineThousand, QStringLiteral("zebra"));
+    pick(nineThousand, QStringLiteral("Zander"));
+    state.lstSelected.addItem(QStringLiteral("Gone"), 0, SelectedEntry::orphanFlag);
+    state.lstSelected.addItem(QStringLiteral("apfel"), 9999, SelectedEntry::miscFlag);
+
+    desktop.answerInput({});
+    printSelectedList(state);
+    QStringList printed;
+    for (const ScriptedDesktop::PrintedLine &line : desktop.takePrinted()) {
+        if (!line.text.isEmpty())
+            printed << SelectedListText::oneLine(line.text);
+    }
+    // Without the title and the footer.
+    printed = printed.mid(1, printed.size() - 2);
+    EXPECT_EQ(SelectedListText::plainText(SelectedListText::allGroups(state))
+                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                  .join(QLatin1Char('|'))
+                  .toStdString(),
+              printed.join(QLatin1Char('|')).toStdString());
 }
