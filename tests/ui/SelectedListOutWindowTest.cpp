@@ -1,14 +1,18 @@
 // Before any header that brings in GoogleTest, which looks for printers as it is first read.
 #include "support/QStringPrinter.h"
 
+#include "desktop/qt/QtDesktop.h"
 #include "selected/SelectedList.h"
 #include "selected/SelectedListText.h"
+#include "support/ModalAnswer.h"
 #include "support/PhoneCodeReader.h"
 #include "support/ProgramWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 namespace {
 // A listing with picks in two categories and a typed entry, in the real window.
@@ -105,4 +109,32 @@ TEST(SelectedListOutWindowTest, SendToPhoneShowsWhatCopyCopiesInCodesThatReadBac
     EXPECT_TRUE(p.lastPromptIs(ScriptedDesktop::PromptKind::Message,
                                QStringLiteral("The Selected List is empty: there is nothing to send.")));
     EXPECT_EQ(p.desktop.phoneCodesShown().size(), 1u);
+}
+
+// In the real dialog, a name typed without an extension takes the one of the filter picked.
+TEST(SelectedListOutWindowTest, ExportInTheRealDialogWritesTheKindOfFileItsFilterNames)
+{
+    QTemporaryDir folder;
+    QtDesktop desktop;
+    MainState state(desktop);
+    MainWindow window(state);
+    desktop.setWindow(&window);
+    window.show();
+    state.lstSelected.addItem(QStringLiteral("Stamps"), 9999, SelectedEntry::miscFlag);
+
+    ModalAnswer<QFileDialog> answer([&](QFileDialog *dialog) {
+        dialog->setDirectory(folder.path());
+        const QStringList filters = dialog->nameFilters();
+        ASSERT_EQ(filters.size(), 3);
+        EXPECT_TRUE(filters[1].startsWith(QStringLiteral("Markdown checklist")));
+        dialog->selectNameFilter(filters[1]);
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("list"));
+        QMetaObject::invokeMethod(dialog, &QDialog::accept);
+    });
+    window.findChild<QAction *>(QStringLiteral("mnuExportSelected"))->trigger();
+    ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list.md")});
+    QFile written(folder.filePath(QStringLiteral("list.md")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("## Misc. Items\n\n- [ ] Stamps\n"));
 }
