@@ -67,7 +67,8 @@ std::optional<QByteArray> readKept(const QString &path)
                              QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
     };
     if (!file.isOpen()) {
-        if (errno == ENOENT)
+        // Nothing kept, or no state folder to keep it in.
+        if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
         if (errno == ELOOP)
             throw damaged(QStringLiteral("it is a symbolic link, not a file of the program's own"));

@@ -211,3 +211,24 @@ TEST_F(KeptPicksTest, ADamagedOrForeignKeptFileIsSetAsideWithAMessage)
     EXPECT_TRUE(desktop.prompts().back().text.contains(QStringLiteral("it is a symbolic link")));
     EXPECT_TRUE(QFileInfo(keptFile() + QStringLiteral(".damaged")).isSymLink());
 }
+
+// A state folder that cannot be made: the listing closes all the same, and the person is told the picks are lost.
+TEST_F(KeptPicksTest, PicksThatCannotBeKeptAreSaidSoAndTheListingClosesAllTheSame)
+{
+    openListingFile(state, listing);
+    pick(QStringLiteral("Apples"));
+    const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
+    writeBytes(pathOf(QStringLiteral("notAFolder")), "x");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(pathOf(QStringLiteral("notAFolder"))));
+    desktop.answerMessage();
+    openListingFile(state, other);
+    qputenv("XDG_STATE_HOME", stateHome);
+
+    EXPECT_EQ(state.dbName, other);
+    EXPECT_EQ(state.lstSelected.count(), 0);
+    ASSERT_EQ(desktop.prompts().size(), 1u);
+    EXPECT_TRUE(desktop.prompts()[0].text.startsWith(
+        QStringLiteral("The Selected List of '%1' cannot be kept for the next time it opens: ").arg(listing)))
+        << desktop.prompts()[0].text.toStdString();
+    EXPECT_EQ(desktop.prompts()[0].code, 48);
+}
