@@ -2,29 +2,16 @@
 #include "support/QStringPrinter.h"
 
 #include "selected/KeptPicks.h"
+#include "support/ListingFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 namespace {
-void runSql(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    char *error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
-class KeptPicksProgramTest : public testing::Test
+// The fixture's own state is not used: the program runs in children of its own.
+class KeptPicksProgramTest : public ListingFixture
 {
 protected:
     void SetUp() override
@@ -57,7 +44,6 @@ protected:
         return folder.filePath(QStringLiteral("state/sorvix/") + name);
     }
 
-    QTemporaryDir folder;
     QString listing;
 };
 } // namespace
