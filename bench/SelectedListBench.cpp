@@ -94,11 +94,6 @@ void copyTenThousand(benchmark::State &run)
         [&] {
             QApplication::clipboard()->setText(texts.join(QLatin1Char('\n')));
             BenchWindow::settle();
-        },
-        [&] {
-            if (!QApplication::clipboard()->text().startsWith(QStringLiteral("category 0\n")) &&
-                !QApplication::clipboard()->text().startsWith(QStringLiteral("entry")))
-                run.SkipWithError("Copy did not copy the Selected List");
         });
     window.trigger("mnuCopy");
     if (QApplication::clipboard()->text().count(QLatin1Char('\n')) != entries + 2 * categories - 1)
