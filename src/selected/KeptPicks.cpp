@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -51,9 +52,11 @@ void makeFolder(const QString &folder)
     QString path;
     for (const QString &part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         path += QLatin1Char('/') + part;
-        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
+            const int error = errno;
             throw NumberedError(ErrorNumber::FileAccess,
-                                QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                                QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+        }
     }
 }
 
@@ -245,23 +248,29 @@ void listingClosed(MainState &state)
 
 void listingOpened(MainState &state, const QString &path)
 {
-    state.picksListing = path;
     const QString file = fileFor(path);
+    // What cannot be read now stays as it is for the next time, and nothing is kept over it meanwhile.
+    const auto leaveAsItIs = [&](const QString &problem) {
+        showProblem(state, QStringLiteral("The Selected List kept for '%1' cannot be read: %2.  It is left as it is "
+                                          "for the next time the listing opens.")
+                               .arg(path, problem));
+    };
     std::vector<ListBox::Entry> entries;
     try {
         const std::optional<QByteArray> bytes = readKept(file);
-        if (!bytes)
-            return;
-        entries = decode(*bytes, path, state.tvListing);
+        if (bytes)
+            entries = decode(*bytes, path, state.tvListing);
     } catch (const NumberedError &error) {
-        if (error.number() == ErrorNumber::Corrupt)
-            setAside(state, path, file, error.description());
-        else
-            showProblem(
-                state,
-                QStringLiteral("The Selected List kept for '%1' cannot be read: %2").arg(path, error.description()));
+        if (error.number() != ErrorNumber::Corrupt) {
+            leaveAsItIs(error.description());
+            return;
+        }
+        setAside(state, path, file, error.description());
+    } catch (const std::bad_alloc &) {
+        leaveAsItIs(QStringLiteral("there is not enough memory"));
         return;
     }
+    state.picksListing = path;
     if (entries.empty())
         return;
     state.lstSelected.replaceAll(std::move(entries), -1);
