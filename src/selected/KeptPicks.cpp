@@ -265,7 +265,10 @@ void listingOpened(MainState &state, const QString &path)
             leaveAsItIs(error.description());
             return;
         }
+        // What is picked from now on is kept afresh.
+        state.picksListing = path;
         setAside(state, path, file, error.description());
+        return;
     } catch (const std::bad_alloc &) {
         leaveAsItIs(QStringLiteral("there is not enough memory"));
         return;

@@ -39,7 +39,6 @@ int main(int argc, char **argv)
     int programCount = 2;
 
     QTimer person;
-    QTimer opened;
     bool picked = false;
     return runProgram(programCount, programArguments.data(), [&](MainWindow &window, MainState &state) {
         QObject::connect(&person, &QTimer::timeout, [] {
@@ -49,26 +48,29 @@ int main(int argc, char **argv)
             }
         });
         person.start(10);
-        QObject::connect(&opened, &QTimer::timeout, [&] {
-            if (picked || state.dbName != listing || QApplication::activeModalWidget())
-                return;
-            picked = true;
-            for (const ListBox::Entry &entry : state.lstSelected.entries())
-                say(QStringLiteral("entry: %1|%2")
-                        .arg(entry.text,
-                             PrintOrder::groupHeading(state.tvListing, entry.itemData, SelectedEntry::isMisc(entry),
-                                                      SelectedEntry::isOrphan(entry))));
-            for (const QString &item : items) {
-                for (int number = 1; number <= state.tvListing.count(); ++number) {
-                    if (state.tvListing.item(number).text() == item) {
-                        state.tvListing.item(number).setSelected(true);
-                        window.run(&addPickedItem);
-                        break;
+        // Once the start's open has run to its end, as the person sees it.
+        QObject::connect(
+            &window, &MainWindow::changed, &window,
+            [&] {
+                if (picked || state.dbName != listing || QApplication::activeModalWidget())
+                    return;
+                picked = true;
+                for (const ListBox::Entry &entry : state.lstSelected.entries())
+                    say(QStringLiteral("entry: %1|%2")
+                            .arg(entry.text,
+                                 PrintOrder::groupHeading(state.tvListing, entry.itemData, SelectedEntry::isMisc(entry),
+                                                          SelectedEntry::isOrphan(entry))));
+                for (const QString &item : items) {
+                    for (int number = 1; number <= state.tvListing.count(); ++number) {
+                        if (state.tvListing.item(number).text() == item) {
+                            state.tvListing.item(number).setSelected(true);
+                            window.run(&addPickedItem);
+                            break;
+                        }
                     }
                 }
-            }
-            window.findChild<QAction *>(QStringLiteral("mnuExit"))->trigger();
-        });
-        opened.start(10);
+                window.findChild<QAction *>(QStringLiteral("mnuExit"))->trigger();
+            },
+            Qt::QueuedConnection);
     });
 }
