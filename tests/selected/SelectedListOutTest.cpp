@@ -166,6 +166,7 @@ TEST_F(SelectedListOutTest, TextFollowsThePrintedOrder)
     state.lstSelected.addItem(QStringLiteral("apfel"), 9999, SelectedEntry::miscFlag);
 
     desktop.answerInput({});
+    desktop.answerPrint();
     printSelectedList(state);
     QStringList printed;
     for (const ScriptedDesktop::PrintedLine &line : desktop.takePrinted()) {
