@@ -2,6 +2,10 @@
 // building a QStringListModel of the 5,000 survivors into a QListView shown in the same place.
 #include "desktop/qt/ListBoxView.h"
 
+#include "listing/ListingTree.h"
+
+#include <QApplication>
+#include <QClipboard>
 #include <QItemSelection>
 #include <QStringListModel>
 
@@ -63,6 +67,40 @@ void removeEverySecond(benchmark::State &run)
     run.counters["goal"] = 2;
 }
 BENCHMARK(removeEverySecond)->Iterations(21);
+
+// Copy of 10,000 entries picked from 50 categories, with the list focused in the shown window, against putting
+// the same texts, joined in the order they were picked, on the clipboard.
+void copyTenThousand(benchmark::State &run)
+{
+    BenchWindow window;
+    constexpr int categories = 50;
+    std::vector<int> numbers;
+    for (int c = 0; c < categories; ++c)
+        numbers.push_back(
+            Listing::newCategoryNode(window.state.tvListing, QStringLiteral("category %1").arg(c)).index());
+    QStringList texts;
+    for (int i = 0; i < entries; ++i) {
+        texts.append(entryText(i));
+        window.state.lstSelected.addItem(texts.back(), numbers[static_cast<std::size_t>(i % categories)]);
+    }
+    window.list().setFocus();
+    BenchWindow::settle();
+    Paired::compare(
+        run,
+        [&] {
+            window.trigger("mnuCopy");
+            BenchWindow::settle();
+        },
+        [&] {
+            QApplication::clipboard()->setText(texts.join(QLatin1Char('\n')));
+            BenchWindow::settle();
+        });
+    window.trigger("mnuCopy");
+    if (QApplication::clipboard()->text().count(QLatin1Char('\n')) != entries + 2 * categories - 1)
+        run.SkipWithError("Copy did not copy every entry under its heading");
+    run.counters["goal_ms"] = 20;
+}
+BENCHMARK(copyTenThousand)->Iterations(21);
 } // namespace
 
 bool runOwnMode(int, char **)

@@ -32,6 +32,9 @@ struct MainState
     SortedListBox lstSortSelected;
     // Path of the current listing file; empty or a single space when there is none.
     QString dbName;
+    // The listing file the Selected List was picked from: the one last opened or saved, none after New Listing
+    // (which keeps dbName for the next save).
+    QString picksListing;
     // True while the tree holds no change made since the last load, save, open or removal.
     bool bSaved = true;
     // Every change since the listing was started or opened, to undo and redo; it keeps bSaved in step.

@@ -5,6 +5,7 @@
 #include "desktop/InputBox.h"
 #include "desktop/MessageBox.h"
 #include "desktop/MousePointer.h"
+#include "desktop/PhoneCodeBox.h"
 #include "desktop/Printer.h"
 #include "desktop/PrinterDialog.h"
 #include "desktop/ProgressBox.h"
@@ -27,4 +28,5 @@ public:
     virtual Files &files() = 0;
     virtual ListingFiles &listingFiles() = 0;
     virtual ProgressBox &progressBox() = 0;
+    virtual PhoneCodeBox &phoneCodeBox() = 0;
 };

@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "app/UnsavedQuestions.h"
 #include "listing/ListingTree.h"
+#include "selected/KeptPicks.h"
 #include "selected/SelectedList.h"
 
 #include <optional>
@@ -245,6 +246,7 @@ void newListing(MainState &state)
 {
     if (!newListingQuestion(state))
         return;
+    KeptPicks::listingClosed(state);
     state.tvListing.clear();
     state.lstSelected.clear();
     Listing::addTopLevelNode(state.tvListing);

@@ -22,16 +22,6 @@ struct Group
     bool operator==(const Group &) const = default;
 };
 
-QString headingOf(const NodeCollection &tree, const Group &group)
-{
-    if (group.misc)
-        return QStringLiteral("Misc. Items");
-    if (!group.orphan && group.number >= 1 && group.number <= tree.count())
-        return tree.item(group.number).text();
-    // The entry's category was removed, or the listing reloaded, after the entry was picked.
-    return QStringLiteral("(A category no longer in the listing)");
-}
-
 // Fills the hidden sorted list; false when an entry's number is beyond what this version prints.
 bool sortEntries(MainState &state)
 {
@@ -78,7 +68,7 @@ void writeDocument(MainState &state, const QString &subtitle)
         const Group group{entry.itemData, (entry.flags & SelectedEntry::miscFlag) != 0,
                           (entry.flags & SelectedEntry::orphanFlag) != 0};
         if (!(group == previous)) {
-            const QString heading = headingOf(tree, group);
+            const QString heading = PrintOrder::groupHeading(tree, group.number, group.misc, group.orphan);
             printer.setContinuedHeading({});
             printer.setBold(true);
             printer.printLine({});

@@ -1,5 +1,6 @@
 #include "print/PrintOrder.h"
 
+#include "model/NodeCollection.h"
 #include "selected/SelectedList.h"
 
 namespace PrintOrder {
@@ -19,5 +20,15 @@ QString printSortKey(const ListBox::Entry &entry)
 QString entryText(const QString &sortKey)
 {
     return sortKey.mid(numberWidth + 1);
+}
+
+QString groupHeading(const NodeCollection &tree, qint32 number, bool misc, bool orphan)
+{
+    if (misc)
+        return QStringLiteral("Misc. Items");
+    if (!orphan && number >= 1 && number <= tree.count())
+        return tree.item(number).text();
+    // The entry's category was removed, or the listing reloaded, after the entry was picked.
+    return QStringLiteral("(A category no longer in the listing)");
 }
 } // namespace PrintOrder

@@ -2,6 +2,8 @@
 
 #include "model/ListBox.h"
 
+class NodeCollection;
+
 #include <QString>
 
 // How the Selected List is ordered for printing: by category number, typed (misc) entries after
@@ -13,4 +15,6 @@ namespace PrintOrder {
 QString printSortKey(const ListBox::Entry &entry);
 // The entry's text back out of its sort key.
 QString entryText(const QString &sortKey);
+// The heading a group of entries prints under: its category's text, "Misc. Items" for typed entries.
+QString groupHeading(const NodeCollection &tree, qint32 number, bool misc, bool orphan);
 } // namespace PrintOrder

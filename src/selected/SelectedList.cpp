@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
+#include "selected/KeptPicks.h"
 
 #include <algorithm>
 #include <numeric>
@@ -119,6 +120,7 @@ void removeAllItems(MainState &state)
     std::vector<int> rows(static_cast<std::size_t>(list.count()));
     std::iota(rows.begin(), rows.end(), 0);
     state.history.push(new RemoveEntries(state, QStringLiteral("Remove All Items"), std::move(rows)));
+    KeptPicks::forget(state);
 }
 
 void removeSelected(MainState &state)

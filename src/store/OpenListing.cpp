@@ -5,6 +5,7 @@
 #include "app/UnsavedQuestions.h"
 #include "files/ListingErrors.h"
 #include "model/NumberedError.h"
+#include "selected/KeptPicks.h"
 #include "store/ListingDialogs.h"
 #include "store/ListingFile.h"
 #include "store/RecentListings.h"
@@ -74,6 +75,7 @@ void openListingFile(MainState &state, const QString &chosen)
         return;
     }
 
+    KeptPicks::listingClosed(state);
     state.dbName = chosen;
     try {
         state.tvListing.replaceAll([&] { ListingFile::rebuild(state.tvListing, std::move(*contents)); });
@@ -89,6 +91,7 @@ void openListingFile(MainState &state, const QString &chosen)
     state.bSaved = true;
     // Another listing is another document: what was done to the last one cannot be undone into this one.
     state.history.startAfresh();
+    KeptPicks::listingOpened(state, chosen);
     state.tvListing.item(1).ensureVisible();
     RecentListings::remember(chosen);
 }

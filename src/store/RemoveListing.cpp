@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "listing/ListingCommands.h"
 #include "model/NumberedError.h"
+#include "selected/KeptPicks.h"
 #include "store/RecentListings.h"
 
 namespace {
@@ -70,6 +71,8 @@ void removeListing(MainState &state)
     }
     // A listing no longer there is no recent one to open.
     RecentListings::forget(state.dbName);
+    KeptPicks::forget(state);
+    state.picksListing.clear();
     state.dbName = QStringLiteral(" ");
     state.bSaved = true;
     newListing(state);

@@ -76,6 +76,8 @@ void removeStaleTemporaries(Files &files, const QString &target)
 void saved(MainState &state, const QString &path)
 {
     state.dbName = path;
+    // What was picked from the listing now goes with the file it was saved to.
+    state.picksListing = path;
     state.history.markSaved();
     state.commands.apply(CommandEvent::ListingSaved);
     RecentListings::remember(path);

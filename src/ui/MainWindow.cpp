@@ -15,7 +15,11 @@
 #include "listing/ListingCommands.h"
 #include "listing/ListingTree.h"
 #include "print/PrintCommands.h"
+#include "selected/KeptPicks.h"
 #include "selected/SelectedList.h"
+#include "selected/SelectedListExport.h"
+#include "selected/SelectedListText.h"
+#include "selected/SendToPhone.h"
 #include "store/OpenListing.h"
 #include "store/OpenRecent.h"
 #include "store/RecentListings.h"
@@ -279,6 +283,9 @@ void MainWindow::buildMenus()
     mnuSave_ = addCommand(file, "mnuSave", QStringLiteral("&Save"), QKeySequence::Save, &saveListing);
     mnuSaveAs_ = addCommand(file, "mnuSaveAs", QStringLiteral("Save &As..."), key("Ctrl+Shift+S"), &saveListingAs);
     separator(file, "mnuSep2");
+    addCommand(file, "mnuExportSelected", QStringLiteral("&Export Selected List..."), {}, &exportSelectedList);
+    addCommand(file, "mnuSendToPhone", QStringLiteral("Send to P&hone..."), {}, &sendToPhone);
+    separator(file, "mnuSepSharing");
     mnuRemoveList_ = addCommand(file, "mnuRemoveList", QStringLiteral("&Remove Listing"), {}, &removeListing);
     separator(file, "mnuSep3");
     addCommand(file, "mnuPrintSetup", QStringLiteral("Print Set&up..."), {}, &printSetup);
@@ -314,6 +321,10 @@ void MainWindow::buildMenus()
     redo->setShortcuts({key("Ctrl+Shift+Z"), key("Ctrl+Y")});
     followHistory(redo, QStringLiteral("&Redo"), &QUndoStack::redoTextChanged, &QUndoStack::canRedoChanged,
                   history.canRedo());
+
+    separator(edit, "mnuSepClipboard");
+    addCommand(edit, "mnuCopy", QStringLiteral("&Copy"), QKeySequence::Copy,
+               [this](MainState &state) { copyFromFocus(state); });
 
     separator(edit, "mnuSep6");
     QAction *find = edit->addAction(QStringLiteral("&Find..."), this, &MainWindow::openFind);
@@ -454,6 +465,12 @@ void MainWindow::centreOnScreen(double dpi)
     move(screenArea.left() + Twips::toPixels(left, dpi), screenArea.top() + Twips::toPixels(top, dpi));
 }
 
+void MainWindow::copyFromFocus(MainState &state)
+{
+    if (lstSelected_->hasFocus())
+        copySelectedList(state);
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     tvListing_->commitEdit();
@@ -464,6 +481,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         Q_EMIT changed();
         return;
     }
+    KeptPicks::listingClosed(state_);
     event->accept();
     // The find bar's room is not kept: the window opens without it.
     showFindBar(false);

@@ -62,6 +62,8 @@ private:
     CaptionButton *addButton(QGroupBox *frame, const char *name, const QString &caption, int left,
                              const QString &toolTip, CommandFunction command);
     void showListingName();
+    // Copy acts on the view that has the keyboard focus.
+    void copyFromFocus(MainState &state);
     void buildFindBar();
     void showFindBar(bool shown);
     void openFind();

@@ -46,6 +46,7 @@ for file in ./usr/lib/sorvix/sorvix ./usr/lib/sorvix/sorvix-jet-reader ./usr/lib
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6
 dpkg-deb -f "$deb" Depends | grep -q libmdb3
+dpkg-deb -f "$deb" Depends | grep -q libqrencode4
 dpkg-deb -f "$deb" Depends | grep -q libqt6printsupport6
 # On a Wayland desktop the window needs Qt's Wayland plug-in to be a Wayland window of its own.
 dpkg-deb -f "$deb" Recommends | grep -qw qt6-wayland

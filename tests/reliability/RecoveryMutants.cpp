@@ -33,6 +33,7 @@ public:
     Files &files() override { std::abort(); }
     ListingFiles &listingFiles() override { std::abort(); }
     ProgressBox &progressBox() override { std::abort(); }
+    PhoneCodeBox &phoneCodeBox() override { std::abort(); }
 };
 
 // Work with every kind of field: keys, categories and items, a selection, typed and orphaned entries.

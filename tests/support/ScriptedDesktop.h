@@ -110,6 +110,16 @@ public:
     Files &files() override { return files_; }
     ListingFiles &listingFiles() override { return listingFiles_; }
     ProgressBox &progressBox() override { return progressBox_; }
+    PhoneCodeBox &phoneCodeBox() override { return phoneCodeBox_; }
+
+    // What each phone code box showed: its codes and the whole text.
+    struct PhoneCodesShown
+    {
+        std::vector<PhoneCode> codes;
+        QString wholeText;
+        QString title;
+    };
+    const std::vector<PhoneCodesShown> &phoneCodesShown() const { return phoneCodesShown_; }
 
 private:
     struct ScriptedMessageBox : MessageBox
@@ -229,6 +239,19 @@ private:
         bool run(const QString &what, const std::shared_ptr<BackgroundJob> &job) override;
     };
     ScriptedProgressBox progressBox_{*this};
+    struct RecordingPhoneCodeBox : PhoneCodeBox
+    {
+        ScriptedDesktop &desktop;
+        explicit RecordingPhoneCodeBox(ScriptedDesktop &d)
+            : desktop(d)
+        {}
+        void show(const std::vector<PhoneCode> &codes, const QString &wholeText, const QString &title) override
+        {
+            desktop.phoneCodesShown_.push_back({codes, wholeText, title});
+        }
+    };
+    RecordingPhoneCodeBox phoneCodeBox_{*this};
+    std::vector<PhoneCodesShown> phoneCodesShown_;
     int workCancellations_ = 0;
     std::vector<QString> workShown_;
     struct FailingFiles : LocalFiles

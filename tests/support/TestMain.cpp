@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -14,5 +15,8 @@ int main(int argc, char **argv)
     // The recent listings the tests open and save go to a settings folder of the run's own.
     const QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    // So does what the program keeps in the desktop's state folder.
+    const QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,8 @@
 #include "support/ProgramWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -120,6 +122,22 @@ TEST(WindowCommandsTest, EveryMenuCommandButtonAndKeyRunsItsOwnCommand)
                                                                  "'/nowhere/list.MDB' list?  It goes to the Trash, "
                                                                  "from where it can be restored."));
          }},
+        {"Export Selected List",
+         {menu("mnuExportSelected")},
+         [](Program &p) { p.desktop.cancelFile(); },
+         [](Program &p) { return p.lastPromptIs(Kind::SaveFile, QStringLiteral("Sorvix:  Export Selected List")); }},
+        {"Send to Phone",
+         {menu("mnuSendToPhone")},
+         [&](Program &p) { addTwoEntries(p); },
+         [](Program &p) { return p.desktop.phoneCodesShown().size() == 1; }},
+        {"Copy in the Selected List",
+         {menu("mnuCopy"), shortcut("Ctrl+C", Qt::Key_C, Qt::ControlModifier)},
+         [&](Program &p) {
+             addTwoEntries(p);
+             p.list()->setFocus();
+             QApplication::clipboard()->clear();
+         },
+         [](Program &) { return QApplication::clipboard()->text() == QStringLiteral("Misc. Items\na\nb\n"); }},
         {"Print Setup",
          {menu("mnuPrintSetup")},
          [](Program &p) { p.desktop.answerPrinterSetup(); },

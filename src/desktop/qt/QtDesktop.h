@@ -7,6 +7,7 @@
 #include "desktop/qt/QtInputBox.h"
 #include "desktop/qt/QtMessageBox.h"
 #include "desktop/qt/QtMousePointer.h"
+#include "desktop/qt/QtPhoneCodeBox.h"
 #include "desktop/qt/QtProgressBox.h"
 
 #include <QPointer>
@@ -29,6 +30,7 @@ public:
     Printer &printer() override { return printDevice().printer(); }
     HelpViewer &helpViewer() override { return helpViewer_; }
     ProgressBox &progressBox() override { return progressBox_; }
+    PhoneCodeBox &phoneCodeBox() override { return phoneCodeBox_; }
     MousePointer &mousePointer() override { return mousePointer_; }
     Files &files() override { return files_; }
     ListingFiles &listingFiles() override { return listingFiles_; }
@@ -48,6 +50,7 @@ private:
     std::unique_ptr<PrintDevice> printDevice_;
     QtHelpViewer helpViewer_{window_};
     QtProgressBox progressBox_{window_};
+    QtPhoneCodeBox phoneCodeBox_{window_};
     QtMousePointer mousePointer_;
     LocalFiles files_;
     ListingFiles listingFiles_;

@@ -55,7 +55,9 @@ std::optional<QString> QtFileDialog::choose(Purpose purpose)
     dialog.setFileMode(purpose == Purpose::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
 
     QStringList nameFilters;
+    QStringList descriptions;
     for (const Filter &entry : parseFilter(filter)) {
+        descriptions << entry.description;
         QStringList patterns;
         for (const QString &pattern : entry.pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts))
             patterns << caseBlindPattern(pattern.trimmed());
@@ -73,5 +75,9 @@ std::optional<QString> QtFileDialog::choose(Purpose purpose)
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    // A command that writes more than one kind of file learns which the person picked; with the details hidden,
+    // the dialog names the filter by its description alone.
+    if (const qsizetype picked = descriptions.indexOf(dialog.selectedNameFilter()); picked >= 0)
+        filterIndex = static_cast<int>(picked) + 1;
     return dialog.selectedFiles().first();
 }
