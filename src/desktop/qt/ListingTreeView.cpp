@@ -51,6 +51,13 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     // tens of thousands of rows takes a large part of a second: the column is kept as wide as the widest shown
     // label here, row by row as rows show.
     header()->setSectionResizeMode(QHeaderView::Fixed);
+    // Nodes are dragged to move them, with the drop indicator showing where they would go; text from another
+    // program may be dropped in as well.
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
 
     connect(model_, &TreeModel::selectionRequested, this, &ListingTreeView::showSelected);
     connect(model_, &TreeModel::ensureVisibleRequested, this, &ListingTreeView::ensureVisible);
@@ -67,6 +74,14 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
         if (!widest_.node)
             fitColumn();
+    });
+    connect(model_, &TreeModel::nodeMovedTo, this, [this](const QModelIndex &index) {
+        const Node &node = *model_->nodeAt(index);
+        // The node's rows may now stand less deep than the widest row did.
+        if (holdsWidest(node))
+            fitColumn();
+        else
+            widenFor(node);
     });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
         if (refolding_)
