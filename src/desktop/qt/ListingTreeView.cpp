@@ -75,12 +75,16 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
         if (!widest_.node)
             fitColumn();
     });
+    connect(model_, &QAbstractItemModel::rowsAboutToBeMoved, this,
+            [this](const QModelIndex &from) { movedFromDepth_ = depthOf(from); });
     connect(model_, &TreeModel::nodeMovedTo, this, [this](const QModelIndex &index) {
+        // Rows that keep their depth keep their widths; deeper ones may widen the column, and shallower ones
+        // may have held the widest row.
+        const int depth = depthOf(index.parent());
         const Node &node = *model_->nodeAt(index);
-        // The node's rows may now stand less deep than the widest row did.
-        if (holdsWidest(node))
+        if (depth < movedFromDepth_ && holdsWidest(node))
             fitColumn();
-        else
+        else if (depth > movedFromDepth_)
             widenFor(node);
     });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
@@ -226,6 +230,14 @@ void ListingTreeView::widenRows(const Node &from, int depth, Widest &widest)
                 pending.emplace_back(child, level + 1);
         }
     }
+}
+
+int ListingTreeView::depthOf(const QModelIndex &index)
+{
+    int depth = 0;
+    for (QModelIndex above = index; above.isValid(); above = above.parent())
+        ++depth;
+    return depth;
 }
 
 bool ListingTreeView::showsChildren(const Node &node) const
