@@ -416,9 +416,15 @@ void MainWindow::buildContextMenus()
         }
     });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::showEditAvailability);
-    connect(tvListing_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(tvListing_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::showEditAvailability);
     connect(this, &MainWindow::changed, this, &MainWindow::showEditAvailability);
+    // A node's neighbours change what Move Up, Move Down and Sort Items have to work on.
+    const TreeModel &nodes = tvListing_->treeModel();
+    connect(&nodes, &QAbstractItemModel::rowsInserted, this, &MainWindow::showEditAvailability);
+    connect(&nodes, &QAbstractItemModel::rowsRemoved, this, &MainWindow::showEditAvailability);
+    connect(&nodes, &QAbstractItemModel::rowsMoved, this, &MainWindow::showEditAvailability);
+    connect(&nodes, &QAbstractItemModel::modelReset, this, &MainWindow::showEditAvailability);
     connect(&state_.history.stack(), &QUndoStack::indexChanged, this, &MainWindow::showEditAvailability);
     showEditAvailability();
 }
