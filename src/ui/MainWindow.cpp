@@ -350,7 +350,8 @@ void MainWindow::buildMenus()
                           [this](MainState &state) { copyFromFocus(state); });
     mnuPaste_ = addCommand(edit, "mnuPaste", QStringLiteral("&Paste"), QKeySequence::Paste, &pasteNodes);
     separator(edit, "mnuSep8");
-    mnuMoveUp_ = addCommand(edit, "mnuMoveUp", QStringLiteral("Move &Up"), key("Alt+Up"), &moveNodeUp);
+    // M, as Undo has U already: two entries of one letter would make Alt+E, U only choose between them.
+    mnuMoveUp_ = addCommand(edit, "mnuMoveUp", QStringLiteral("&Move Up"), key("Alt+Up"), &moveNodeUp);
     mnuMoveDown_ = addCommand(edit, "mnuMoveDown", QStringLiteral("Move &Down"), key("Alt+Down"), &moveNodeDown);
     mnuSortItems_ = addCommand(edit, "mnuSortItems", QStringLiteral("S&ort Items"), {}, &sortItems);
     separator(edit, "mnuSep6");

@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, MenusComeInOrderWithTheirStartStates)
         {"mnuCopy", "&Copy", false},
         {"mnuPaste", "&Paste", false},
         {"mnuSep8", "-", true},
-        {"mnuMoveUp", "Move &Up", false},
+        {"mnuMoveUp", "&Move Up", false},
         {"mnuMoveDown", "Move &Down", false},
         {"mnuSortItems", "S&ort Items", false},
         {"mnuSep6", "-", true},
