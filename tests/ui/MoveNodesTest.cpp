@@ -354,6 +354,7 @@ TEST(MoveNodesTest, SelectedListEntriesFollowTheirItems)
     ListBox &list = p.state.lstSelected;
     list.addItem(QStringLiteral("Apple"), node(p, "Fruit").index());
     list.addItem(QStringLiteral("tea"), 9999, 1);
+    list.addItem(QStringLiteral("Milk"), node(p, "Dairy").index());
 
     ASSERT_TRUE(drag(p, "Eggs", "Fruit", Where::On));
     EXPECT_EQ(list.entry(0).itemData, node(p, "Fruit").index());
@@ -366,10 +367,21 @@ TEST(MoveNodesTest, SelectedListEntriesFollowTheirItems)
     EXPECT_EQ(list.entry(0).itemData, 2);
     EXPECT_EQ(list.entry(1).itemData, 2);
 
-    p.action("mnuUndo")->trigger();
-    p.action("mnuUndo")->trigger();
+    EXPECT_EQ(list.entry(3).itemData, node(p, "Dairy").index());
+
+    // Pasted nodes take numbers before the later category's, whose entries follow it.
+    QGuiApplication::clipboard()->setText(QStringLiteral("Kiwi\nLime"));
+    select(p, "Apple");
+    p.action("mnuPaste")->trigger();
+    ASSERT_EQ(node(p, "Dairy").index(), 8);
+    EXPECT_EQ(list.entry(0).itemData, 2);
+    EXPECT_EQ(list.entry(3).itemData, 8);
+
+    for (int i = 0; i < 3; ++i)
+        p.action("mnuUndo")->trigger();
     EXPECT_EQ(list.entry(0).itemData, node(p, "Dairy").index());
     EXPECT_EQ(list.entry(1).itemData, node(p, "Fruit").index());
+    EXPECT_EQ(list.entry(3).itemData, node(p, "Dairy").index());
 }
 
 // Sort Items puts a category's items in the language's order: case aside, accented letters beside their plain
