@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "app/UnsavedQuestions.h"
 #include "listing/ListingTree.h"
+#include "listing/TreeChange.h"
 #include "selected/KeptPicks.h"
 #include "selected/SelectedList.h"
 
@@ -25,72 +26,6 @@ int requireSelection(MainState &state, const QString &askForSelection)
 
 const QString askWhereToInsert = QStringLiteral(
     "Please select the place where you want to insert the New Category (will be inserted AFTER the selected item).");
-
-// Node numbers are 16-bit in listing files; a full tree says so instead of failing.
-bool roomForOneMore(MainState &state)
-{
-    if (state.tvListing.count() < NodeCollection::MaxCount)
-        return true;
-    state.desktop.messageBox().show(QStringLiteral("The Category Listing is full: it cannot hold more than %1 entries.")
-                                        .arg(NodeCollection::MaxCount),
-                                    MessageCode::Information, Messages::editTitle);
-    return false;
-}
-
-int selectedNumber(const NodeCollection &tree)
-{
-    const Node *selected = tree.selectedItem();
-    return selected ? selected->index() : 0;
-}
-
-void selectNumber(NodeCollection &tree, int number)
-{
-    if (number > 0)
-        tree.item(number).setSelected(true);
-    else if (Node *selected = tree.selectedItem())
-        selected->setSelected(false);
-}
-
-// A change of the tree. Undoing it puts the tree's selection back as it was before; making it again, as it was
-// after it was first made. Either way Save, Save As and Print become available as after the command itself.
-class TreeChange : public ListingChange
-{
-public:
-    TreeChange(MainState &state, const QString &text, CommandEvent event)
-        : ListingChange(text, true)
-        , state_(state)
-        , event_(event)
-        , selectedBefore_(selectedNumber(state.tvListing))
-    {}
-
-    void redo() final
-    {
-        make();
-        if (made_)
-            selectNumber(state_.tvListing, selectedAfter_);
-        selectedAfter_ = selectedNumber(state_.tvListing);
-        made_ = true;
-        state_.commands.apply(event_);
-    }
-    void undo() final
-    {
-        takeBack();
-        selectNumber(state_.tvListing, selectedBefore_);
-        state_.commands.apply(event_);
-    }
-
-protected:
-    virtual void make() = 0;
-    virtual void takeBack() = 0;
-    NodeCollection &tree() { return state_.tvListing; }
-    MainState &state_;
-
-private:
-    CommandEvent event_;
-    int selectedBefore_;
-    int selectedAfter_ = 0;
-    bool made_ = false;
-};
 
 class Rename : public TreeChange
 {
@@ -175,8 +110,8 @@ private:
 class RemoveSubtree : public TreeChange
 {
 public:
-    RemoveSubtree(MainState &state, int number)
-        : TreeChange(state, QStringLiteral("Remove Selection"), CommandEvent::EditingCommandCompleted)
+    RemoveSubtree(MainState &state, const QString &text, int number)
+        : TreeChange(state, text, CommandEvent::EditingCommandCompleted)
         , number_(number)
     {}
 
@@ -212,7 +147,7 @@ private:
 
 void addCategory(MainState &state)
 {
-    if (requireSelection(state, askWhereToInsert) == 0 || !roomForOneMore(state))
+    if (requireSelection(state, askWhereToInsert) == 0 || !roomFor(state, 1))
         return;
     const int top = state.tvListing.findByKey(Listing::topLevelKey)->index();
     state.history.push(new AddNode(state, QStringLiteral("Add Category"), top, true));
@@ -221,7 +156,7 @@ void addCategory(MainState &state)
 void addItem(MainState &state)
 {
     const int selection = requireSelection(state, askWhereToInsert);
-    if (selection == 0 || !roomForOneMore(state))
+    if (selection == 0 || !roomFor(state, 1))
         return;
     const Node &selected = *state.tvListing.selectedItem();
     const int parent = Listing::isItem(selected) ? selected.parent()->index() : selection;
@@ -239,7 +174,12 @@ void removeSelection(MainState &state)
                                         MessageCode::Information, Messages::editTitle);
         return;
     }
-    state.history.push(new RemoveSubtree(state, selection));
+    removeNode(state, selection, QStringLiteral("Remove Selection"));
+}
+
+void removeNode(MainState &state, int number, const QString &change)
+{
+    state.history.push(new RemoveSubtree(state, change, number));
 }
 
 void newListing(MainState &state)

@@ -10,6 +10,8 @@ void addCategory(MainState &state);
 void addItem(MainState &state);
 // Removes the selected node with everything under it; the top-level node stays.
 void removeSelection(MainState &state);
+// Removes the node with that number and everything under it, as one change of that name.
+void removeNode(MainState &state, int number, const QString &change);
 
 // Asks about unsaved changes, then starts again from an empty tree and an empty Selected List.
 void newListing(MainState &state);

@@ -150,6 +150,51 @@ Node &NodeCollection::add(const NodeRelative &relative, const QString &key, QStr
     return added;
 }
 
+void NodeCollection::insert(int parentIndex, int row, const std::vector<QString> &texts, const QString &image)
+{
+    Node &parent = item(parentIndex);
+    if (texts.empty())
+        return;
+    if (nodes_.size() + texts.size() > static_cast<std::size_t>(MaxCount))
+        throw NumberedError(ErrorNumber::Overflow,
+                            QStringLiteral("The tree cannot hold more than %1 nodes").arg(MaxCount));
+    std::vector<Node *> &siblings = childrenOf(parent);
+    if (row < 0 || static_cast<std::size_t>(row) > siblings.size())
+        throw NumberedError(ErrorNumber::IndexOutOfBounds, QStringLiteral("Index out of bounds"));
+    // Everything that can fail is done before the observer hears that rows are coming.
+    nodes_.reserve(nodes_.size() + texts.size());
+    siblings.reserve(siblings.size() + texts.size());
+    const std::uint8_t shown = Node::placeOfPictures(image, {});
+    std::vector<void *> slots;
+    slots.reserve(texts.size());
+    try {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            slots.push_back(takeSlot());
+    } catch (...) {
+        for (void *slot : slots)
+            freeSlots_ = new (slot) FreeSlot{freeSlots_};
+        throw;
+    }
+    const Node &anchor = row > 0 ? *siblings[static_cast<std::size_t>(row - 1)] : parent;
+    const auto at = static_cast<std::ptrdiff_t>(anchor.index_);
+    const int last = row + static_cast<int>(texts.size()) - 1;
+
+    if (observer_)
+        observer_->nodesAboutToBeInserted(parent, row, last);
+    std::vector<Node *> added;
+    added.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        added.push_back(new (slots[i]) Node(*this, &parent, texts[i], shown));
+    siblings.insert(siblings.begin() + row, added.begin(), added.end());
+    for (auto r = static_cast<std::size_t>(row); r < siblings.size(); ++r)
+        siblings[r]->row_ = static_cast<std::uint16_t>(r);
+    nodes_.insert(nodes_.begin() + at, added.begin(), added.end());
+    for (auto p = static_cast<std::size_t>(at); p < nodes_.size(); ++p)
+        nodes_[p]->index_ = static_cast<std::uint16_t>(p + 1);
+    if (observer_)
+        observer_->nodesInserted(parent, row, last);
+}
+
 void NodeCollection::reserve(int nodes)
 {
     nodes_.reserve(static_cast<std::size_t>(nodes));
@@ -299,6 +344,145 @@ void NodeCollection::restore(const Subtree &subtree)
                 observer_->nodeExpandedChanged(*node);
         }
     }
+}
+
+NodeCollection::Numbering NodeCollection::move(int index, int parentIndex, int row, const Numbering *numbering)
+{
+    Node &node = item(index);
+    Node &parent = item(parentIndex);
+    if (!node.parent())
+        throw NumberedError(ErrorNumber::InvalidArgument, QStringLiteral("The top-level node cannot move"));
+    for (const Node *above = &parent; above; above = above->parent()) {
+        if (above == &node)
+            throw NumberedError(ErrorNumber::InvalidArgument, QStringLiteral("A node cannot move under itself"));
+    }
+    Node &oldParent = *node.parent();
+    const bool sameParent = &oldParent == &parent;
+    const auto siblingsAfter = static_cast<int>(parent.children().size()) - (sameParent ? 1 : 0);
+    if (row < 0 || row > siblingsAfter)
+        throw NumberedError(ErrorNumber::IndexOutOfBounds, QStringLiteral("Index out of bounds"));
+    if (sameParent && row == node.row_)
+        return {};
+    const std::vector<Node *> numbered = numbering ? numberedNodes(*numbering) : std::vector<Node *>();
+    std::vector<Node *> &to = childrenOf(parent);
+    makeRoomForOne(to);
+    std::vector<Node *> before = nodes_;
+
+    if (observer_)
+        observer_->nodeAboutToBeMoved(node, parent, sameParent && row > node.row_ ? row + 1 : row);
+    std::vector<Node *> &from = childrenOf(oldParent);
+    from.erase(from.begin() + node.row_);
+    for (auto r = static_cast<std::size_t>(node.row_); r < from.size(); ++r)
+        from[r]->row_ = static_cast<std::uint16_t>(r);
+    to.insert(to.begin() + row, &node);
+    for (auto r = static_cast<std::size_t>(row); r < to.size(); ++r)
+        to[r]->row_ = static_cast<std::uint16_t>(r);
+    node.above_.parent = &parent;
+    if (!numbering) {
+        std::vector<Node *> moved = subtreeNodes(node);
+        std::sort(moved.begin(), moved.end(), [](const Node *a, const Node *b) { return a->index_ < b->index_; });
+        placeAfter(moved, row > 0 ? *to[static_cast<std::size_t>(row - 1)] : parent);
+    }
+    Numbering back = renumber(before, numbering, numbered);
+    if (observer_)
+        observer_->nodeMoved(node);
+    return back;
+}
+
+NodeCollection::Numbering NodeCollection::reorder(int parentIndex, const std::vector<int> &rows,
+                                                  const Numbering *numbering)
+{
+    Node &parent = item(parentIndex);
+    const std::vector<Node *> &children = parent.children();
+    std::vector<bool> seen(children.size(), false);
+    for (int row : rows) {
+        if (rows.size() != children.size() || row < 0 || static_cast<std::size_t>(row) >= children.size() ||
+            seen[static_cast<std::size_t>(row)])
+            throw NumberedError(ErrorNumber::InvalidArgument, QStringLiteral("Not an order of the children"));
+        seen[static_cast<std::size_t>(row)] = true;
+    }
+    bool unchanged = true;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        unchanged = unchanged && rows[r] == static_cast<int>(r);
+    if (unchanged)
+        return {};
+    const std::vector<Node *> numbered = numbering ? numberedNodes(*numbering) : std::vector<Node *>();
+    std::vector<Node *> ordered;
+    ordered.reserve(children.size());
+    for (int row : rows)
+        ordered.push_back(children[static_cast<std::size_t>(row)]);
+    std::vector<Node *> before = nodes_;
+
+    if (observer_)
+        observer_->childrenAboutToBeReordered(parent);
+    std::vector<Node *> &list = childrenOf(parent);
+    list = ordered;
+    for (std::size_t r = 0; r < list.size(); ++r)
+        list[r]->row_ = static_cast<std::uint16_t>(r);
+    if (!numbering) {
+        std::vector<Node *> moved;
+        for (Node *child : list) {
+            std::vector<Node *> subtree = subtreeNodes(*child);
+            std::sort(subtree.begin(), subtree.end(),
+                      [](const Node *a, const Node *b) { return a->index_ < b->index_; });
+            moved.insert(moved.end(), subtree.begin(), subtree.end());
+        }
+        placeAfter(moved, parent);
+    }
+    Numbering back = renumber(before, numbering, numbered);
+    if (observer_)
+        observer_->childrenReordered(parent);
+    return back;
+}
+
+std::vector<Node *> NodeCollection::numberedNodes(const Numbering &numbering) const
+{
+    const auto last = static_cast<std::size_t>(numbering.first) + numbering.numbers.size();
+    if (numbering.first < 1 || last > nodes_.size() + 1)
+        throw NumberedError(ErrorNumber::IndexOutOfBounds, QStringLiteral("Index out of bounds"));
+    std::vector<Node *> nodes;
+    nodes.reserve(numbering.numbers.size());
+    for (std::uint16_t number : numbering.numbers)
+        nodes.push_back(&item(number));
+    return nodes;
+}
+
+void NodeCollection::placeAfter(const std::vector<Node *> &moved, const Node &anchor)
+{
+    for (Node *node : moved)
+        node->removing_ = true;
+    std::vector<Node *> order;
+    order.reserve(nodes_.size());
+    for (Node *node : nodes_) {
+        if (node->removing_)
+            continue;
+        order.push_back(node);
+        if (node == &anchor)
+            order.insert(order.end(), moved.begin(), moved.end());
+    }
+    for (Node *node : moved)
+        node->removing_ = false;
+    nodes_ = std::move(order);
+}
+
+NodeCollection::Numbering NodeCollection::renumber(const std::vector<Node *> &before, const Numbering *numbering,
+                                                   const std::vector<Node *> &numbered)
+{
+    if (numbering)
+        std::copy(numbered.begin(), numbered.end(), nodes_.begin() + (numbering->first - 1));
+    std::size_t first = 0;
+    while (first < nodes_.size() && nodes_[first] == before[first])
+        ++first;
+    std::size_t end = nodes_.size();
+    while (end > first && nodes_[end - 1] == before[end - 1])
+        --end;
+    for (std::size_t p = first; p < end; ++p)
+        nodes_[p]->index_ = static_cast<std::uint16_t>(p + 1);
+    Numbering back{static_cast<int>(first) + 1, {}};
+    back.numbers.reserve(end - first);
+    for (std::size_t p = first; p < end; ++p)
+        back.numbers.push_back(before[p]->index_);
+    return back;
 }
 
 void NodeCollection::putExpanded(Node &node, bool expanded)

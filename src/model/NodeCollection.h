@@ -34,6 +34,15 @@ public:
         virtual void nodeAdded(Node &node) = 0;
         virtual void nodeAboutToBeRemoved(Node &node) = 0;
         virtual void nodeRemoved() = 0;
+        // The node with its subtree goes to be the row-th child of the new parent, row counted as the parent's
+        // children stand before the move.
+        // Children from first to last, all new, arrive under the parent at once.
+        virtual void nodesAboutToBeInserted(Node &parent, int first, int last) = 0;
+        virtual void nodesInserted(Node &parent, int first, int last) = 0;
+        virtual void nodeAboutToBeMoved(Node &node, Node &newParent, int row) = 0;
+        virtual void nodeMoved(Node &node) = 0;
+        virtual void childrenAboutToBeReordered(Node &parent) = 0;
+        virtual void childrenReordered(Node &parent) = 0;
         virtual void aboutToClear() = 0;
         virtual void cleared() = 0;
         virtual void nodeChanged(Node &node) = 0;
@@ -64,6 +73,14 @@ public:
         std::vector<Entry> nodes;
     };
 
+    // Which nodes held a run of numbers before a move or a reordering, each named by its number after it: enough
+    // to give every node its old number back when the change is taken back.
+    struct Numbering
+    {
+        int first = 0;
+        std::vector<std::uint16_t> numbers;
+    };
+
     NodeCollection() = default;
     ~NodeCollection();
     NodeCollection(const NodeCollection &) = delete;
@@ -74,6 +91,10 @@ public:
     // Adds a node as the last child of the relative (or as a root). Throws NumberedError, changing
     // nothing, when the relative does not exist, the key is taken or the collection is full.
     Node &add(const NodeRelative &relative, const QString &key, QString text, const QString &image);
+    // Adds a node for each text, from the row-th child of the parent on, all with the picture and no key. They take
+    // the numbers right after the new previous sibling (or the parent), so that numbers keep following the order
+    // of siblings; the nodes after them move up. Throws NumberedError, changing nothing, when they do not fit.
+    void insert(int parentIndex, int row, const std::vector<QString> &texts, const QString &image);
     // Makes room for that many nodes in all, and for that many children of the parent, so that a tree built
     // from a file allocates each list once.
     void reserve(int nodes);
@@ -85,6 +106,14 @@ public:
     // Puts back a subtree that remove took away from the tree as it is now: every node of it takes its old
     // number again, and the nodes after it move up to theirs.
     void restore(const Subtree &subtree);
+    // Moves the node with everything under it to be the row-th child of the new parent, row counted among the
+    // parent's children without the node. Unless told the numbers to give, the moved nodes take the numbers right
+    // after the new previous sibling (or the parent), so that numbers keep following the order of siblings with
+    // every parent older than its children; the other nodes keep their order. Gives back the numbering before.
+    Numbering move(int index, int parentIndex, int row, const Numbering *numbering = nullptr);
+    // Puts the parent's children in the order of these present rows (each once); unless told the numbers to give,
+    // each child with its subtree then takes the numbers after the parent's, in that order.
+    Numbering reorder(int parentIndex, const std::vector<int> &rows, const Numbering *numbering = nullptr);
     void clear();
     // Empties the tree and runs build to fill it again; the observer hears of it as one reset rather
     // than node by node, then of the selected node.
@@ -115,6 +144,14 @@ private:
     void changed(Node &node);
     void ensureVisible(Node &node);
     Node &relativeNode(const NodeRelative &relative) const;
+    // The nodes that a numbering names, looked up before the tree changes.
+    std::vector<Node *> numberedNodes(const Numbering &numbering) const;
+    // Gives the nodes their numbers in the order now in nodes_, or the numbered nodes theirs, and tells which
+    // nodes held the numbers that changed.
+    Numbering renumber(const std::vector<Node *> &before, const Numbering *numbering,
+                       const std::vector<Node *> &numbered);
+    // Takes the nodes out of the number order and puts them back, in their order, after the anchor.
+    void placeAfter(const std::vector<Node *> &moved, const Node &anchor);
 
     // Nodes are made in blocks: a listing of tens of thousands costs one allocation per block, not one
     // per node, and no allocator's bookkeeping per node. A removed node's place is used again.

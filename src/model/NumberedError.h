@@ -26,6 +26,9 @@ private:
 // Every number the program raises, in the numbering the listing's first desktop gave them, so that
 // a person who reports "Error Number:  3051" means the same thing on either.
 namespace ErrorNumber {
+// A move the tree cannot make (the top-level node, or a node under itself), or a new order of a node's children
+// that names a child twice or none.
+inline constexpr int InvalidArgument = 5;
 // A number that does not fit: a node beyond the tree's 16-bit numbering, a Key or Cat beyond 16 bits
 // in a file, or more rows in a file than a tree can hold.
 inline constexpr int Overflow = 6;

@@ -14,6 +14,7 @@
 #include "desktop/qt/WrappedToolTips.h"
 #include "listing/ListingCommands.h"
 #include "listing/ListingTree.h"
+#include "listing/MoveCommands.h"
 #include "print/PrintCommands.h"
 #include "selected/KeptPicks.h"
 #include "selected/SelectedList.h"
@@ -27,12 +28,14 @@
 #include "store/SaveListing.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -92,6 +95,7 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
 
     buildControls(dpi_);
     buildMenus();
+    buildContextMenus();
     buildFindBar();
     // The window opens at its designed size, which is also the least it takes; the person may enlarge it.
     designedSize_ = sizeHint();
@@ -148,7 +152,7 @@ void MainWindow::showListingName()
 }
 
 CaptionButton *MainWindow::addButton(QGroupBox *frame, const char *name, const QString &caption, int left,
-                                     const QString &toolTip, CommandFunction command)
+                                     const QString &toolTip, QAction *command)
 {
     auto *button = new CaptionButton(caption, frame);
     button->setObjectName(QString::fromLatin1(name));
@@ -158,8 +162,16 @@ CaptionButton *MainWindow::addButton(QGroupBox *frame, const char *name, const Q
                                     {0.5, 0.5, 1, 1});
     // A click leaves the keyboard where it was, so that the next key goes on with the list; Tab still reaches it.
     button->setFocusPolicy(Qt::TabFocus);
-    connect(button, &QPushButton::clicked, this, [this, command] { run(command); });
+    connect(button, &QPushButton::clicked, command, &QAction::trigger);
     return button;
+}
+
+QAction *MainWindow::commandAction(const char *name, const QString &caption, CommandFunction command)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, [this, command] { run(command); });
+    return action;
 }
 
 void MainWindow::buildControls(double dpi)
@@ -216,6 +228,10 @@ void MainWindow::buildControls(double dpi)
     tvListing_->treeModel().setLeafImage(Listing::imageLeaf);
     placeList(tvListing_, listPlace);
     connect(tvListing_, &ListingTreeView::nodeDoubleClicked, this, [this] { run(&addPickedItem); });
+    connect(&tvListing_->treeModel(), &TreeModel::nodesDropped, this,
+            [this](const QMimeData *data, int parentNumber, int row) {
+                run([data, parentNumber, row](MainState &state) { dropNodes(state, *data, parentNumber, row); });
+            });
     connect(&tvListing_->treeModel(), &TreeModel::labelEdited, this, [this](int number, const QString &oldText) {
         nodeTextEdited(state_, number, oldText);
         Q_EMIT changed();
@@ -224,15 +240,18 @@ void MainWindow::buildControls(double dpi)
             &QShortcut::activated, this, [this] { run(&removeSelection); });
 
     // The buttons keep the numbers of the original's button arrays in their names.
+    mnuAddCategory_ = commandAction("mnuAddCategory", QStringLiteral("Add &Category"), &addCategory);
+    mnuAddItem_ = commandAction("mnuAddItem", QStringLiteral("Add &Item"), &addItem);
+    mnuRemoveSelection_ = commandAction("mnuRemoveSelection", QStringLiteral("Remove &Selection"), &removeSelection);
     addButton(listingFrame, "cmdListing_0", QStringLiteral("    Add &Category"), buttonLefts[0],
-              QStringLiteral("Adds a category at the end of the listing (Alt+C)"), &addCategory);
+              QStringLiteral("Adds a category at the end of the listing (Alt+C)"), mnuAddCategory_);
     addButton(listingFrame, "cmdListing_1", QStringLiteral("    Add           &Item     "), buttonLefts[1],
               QStringLiteral("Adds an item under the selected category, or beside the selected item (Alt+I)"),
-              &addItem);
+              mnuAddItem_);
     addButton(listingFrame, "cmdListing_2", QStringLiteral("Remove &Selection"), buttonLefts[2],
               QStringLiteral("Removes the selected category or item, with everything under it (Alt+S, or Delete "
                              "in the listing)"),
-              &removeSelection);
+              mnuRemoveSelection_);
 
     const QString selectedCaption = QStringLiteral("Selected List");
     QGroupBox *selectedFrame = addFrame("Frame1_1", selectedCaption, selectedFramePlace, 0.5, 1);
@@ -246,13 +265,16 @@ void MainWindow::buildControls(double dpi)
     connect(new QShortcut(QKeySequence::Delete, lstSelected_, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this] { run(&removeSelected); });
 
+    mnuRemoveAllItems_ = commandAction("mnuRemoveAllItems", QStringLiteral("Remove &All Items"), &removeAllItems);
+    mnuRemoveSelected_ = commandAction("mnuRemoveSelected", QStringLiteral("&Remove Selected"), &removeSelected);
     addButton(selectedFrame, "cmdSelected_2", QStringLiteral("    Add           &Misc    "), buttonLefts[0],
-              QStringLiteral("Adds an item you type to the Selected List (Alt+M)"), &addMisc);
+              QStringLiteral("Adds an item you type to the Selected List (Alt+M)"),
+              commandAction("mnuAddMisc", QStringLiteral("Add &Misc"), &addMisc));
     addButton(selectedFrame, "cmdSelected_0", QStringLiteral("Remove &All Items"), buttonLefts[1],
-              QStringLiteral("Empties the Selected List (Alt+A)"), &removeAllItems);
+              QStringLiteral("Empties the Selected List (Alt+A)"), mnuRemoveAllItems_);
     addButton(selectedFrame, "cmdSelected_1", QStringLiteral("&Remove Selected"), buttonLefts[2],
               QStringLiteral("Removes the picked entries from the Selected List (Alt+R, or Delete in the list)"),
-              &removeSelected);
+              mnuRemoveSelected_);
 }
 
 QAction *MainWindow::addCommand(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
@@ -323,9 +345,15 @@ void MainWindow::buildMenus()
                   history.canRedo());
 
     separator(edit, "mnuSepClipboard");
-    addCommand(edit, "mnuCopy", QStringLiteral("&Copy"), QKeySequence::Copy,
-               [this](MainState &state) { copyFromFocus(state); });
-
+    mnuCut_ = addCommand(edit, "mnuCut", QStringLiteral("Cu&t"), QKeySequence::Cut, &cutNode);
+    mnuCopy_ = addCommand(edit, "mnuCopy", QStringLiteral("&Copy"), QKeySequence::Copy,
+                          [this](MainState &state) { copyFromFocus(state); });
+    mnuPaste_ = addCommand(edit, "mnuPaste", QStringLiteral("&Paste"), QKeySequence::Paste, &pasteNodes);
+    separator(edit, "mnuSep8");
+    // M, as Undo has U already: two entries of one letter would make Alt+E, U only choose between them.
+    mnuMoveUp_ = addCommand(edit, "mnuMoveUp", QStringLiteral("&Move Up"), key("Alt+Up"), &moveNodeUp);
+    mnuMoveDown_ = addCommand(edit, "mnuMoveDown", QStringLiteral("Move &Down"), key("Alt+Down"), &moveNodeDown);
+    mnuSortItems_ = addCommand(edit, "mnuSortItems", QStringLiteral("S&ort Items"), {}, &sortItems);
     separator(edit, "mnuSep6");
     QAction *find = edit->addAction(QStringLiteral("&Find..."), this, &MainWindow::openFind);
     find->setObjectName(QStringLiteral("mnuFind"));
@@ -359,6 +387,65 @@ void MainWindow::buildMenus()
             break;
         }
     });
+}
+
+void MainWindow::buildContextMenus()
+{
+    auto separator = [this] {
+        auto *line = new QAction(this);
+        line->setSeparator(true);
+        return line;
+    };
+    mnuRename_ = new QAction(QStringLiteral("Re&name"), this);
+    mnuRename_->setObjectName(QStringLiteral("mnuRename"));
+    mnuRename_->setShortcut(key("F2"));
+    // F2 renames in the tree alone; everywhere else the key is the widget's own.
+    mnuRename_->setShortcutContext(Qt::WidgetShortcut);
+    connect(mnuRename_, &QAction::triggered, this, [this] { tvListing_->edit(tvListing_->currentIndex()); });
+
+    tvListing_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tvListing_->addActions({mnuAddCategory_, mnuAddItem_, mnuRemoveSelection_, mnuRename_, separator(), mnuCut_,
+                            mnuCopy_, mnuPaste_, separator(), mnuMoveUp_, mnuMoveDown_, mnuSortItems_});
+    lstSelected_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    lstSelected_->addActions({mnuCopy_, mnuRemoveSelected_, mnuRemoveAllItems_});
+
+    lastListFocused_ = tvListing_;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == tvListing_ || now == lstSelected_) {
+            lastListFocused_ = now;
+            showEditAvailability();
+        }
+    });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::showEditAvailability);
+    connect(tvListing_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::showEditAvailability);
+    connect(this, &MainWindow::changed, this, &MainWindow::showEditAvailability);
+    // A node's neighbours change what Move Up, Move Down and Sort Items have to work on.
+    const TreeModel &nodes = tvListing_->treeModel();
+    connect(&nodes, &QAbstractItemModel::rowsInserted, this, &MainWindow::showEditAvailability);
+    connect(&nodes, &QAbstractItemModel::rowsRemoved, this, &MainWindow::showEditAvailability);
+    connect(&nodes, &QAbstractItemModel::rowsMoved, this, &MainWindow::showEditAvailability);
+    connect(&nodes, &QAbstractItemModel::modelReset, this, &MainWindow::showEditAvailability);
+    connect(&state_.history.stack(), &QUndoStack::indexChanged, this, &MainWindow::showEditAvailability);
+    showEditAvailability();
+}
+
+bool MainWindow::selectedListFocused() const
+{
+    return lastListFocused_ == lstSelected_;
+}
+
+void MainWindow::showEditAvailability()
+{
+    const NodeCollection &tree = state_.tvListing;
+    const bool inTree = !selectedListFocused();
+    mnuCut_->setEnabled(inTree && canCutOrCopyNode(tree));
+    mnuCopy_->setEnabled(inTree ? canCutOrCopyNode(tree) : state_.lstSelected.count() > 0);
+    mnuPaste_->setEnabled(inTree && canPasteNodes(tree, QGuiApplication::clipboard()->mimeData()));
+    mnuMoveUp_->setEnabled(canMoveNodeUp(tree));
+    mnuMoveDown_->setEnabled(canMoveNodeDown(tree));
+    mnuSortItems_->setEnabled(canSortItems(tree));
+    mnuRename_->setEnabled(tree.selectedItem() != nullptr);
 }
 
 void MainWindow::buildFindBar()
@@ -467,8 +554,10 @@ void MainWindow::centreOnScreen(double dpi)
 
 void MainWindow::copyFromFocus(MainState &state)
 {
-    if (lstSelected_->hasFocus())
+    if (selectedListFocused())
         copySelectedList(state);
+    else
+        copyNode(state);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -60,9 +60,16 @@ private:
                         CommandFunction command, FocusAfter focus = FocusAfter::Back);
     void giveFocusBack(QWidget *control);
     CaptionButton *addButton(QGroupBox *frame, const char *name, const QString &caption, int left,
-                             const QString &toolTip, CommandFunction command);
+                             const QString &toolTip, QAction *command);
+    // A command that the window's menus, buttons and context menus share.
+    QAction *commandAction(const char *name, const QString &caption, CommandFunction command);
+    void buildContextMenus();
+    bool selectedListFocused() const;
+    // Cut, Copy, Paste, Move Up, Move Down, Sort Items and Rename are there when they have something to work on.
+    void showEditAvailability();
     void showListingName();
-    // Copy acts on the view that has the keyboard focus.
+    // Copy takes the tree's node or the Selected List, whichever of the two had the keyboard focus last: a menu
+    // opened from the keyboard holds the focus itself meanwhile.
     void copyFromFocus(MainState &state);
     void buildFindBar();
     void showFindBar(bool shown);
@@ -86,4 +93,18 @@ private:
     QAction *mnuRemoveList_ = nullptr;
     QAction *mnuPrintPreview_ = nullptr;
     QAction *mnuPrint_ = nullptr;
+    QAction *mnuAddCategory_ = nullptr;
+    QAction *mnuAddItem_ = nullptr;
+    QAction *mnuRemoveSelection_ = nullptr;
+    QAction *mnuRemoveAllItems_ = nullptr;
+    QAction *mnuRemoveSelected_ = nullptr;
+    QAction *mnuRename_ = nullptr;
+    QAction *mnuCut_ = nullptr;
+    QAction *mnuCopy_ = nullptr;
+    QAction *mnuPaste_ = nullptr;
+    QAction *mnuMoveUp_ = nullptr;
+    QAction *mnuMoveDown_ = nullptr;
+    QAction *mnuSortItems_ = nullptr;
+    // Which of the two lists had the keyboard focus last: the menu bar takes it while a menu is open.
+    QWidget *lastListFocused_ = nullptr;
 };

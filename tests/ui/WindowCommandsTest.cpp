@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -80,6 +81,13 @@ TEST(WindowCommandsTest, EveryMenuCommandButtonAndKeyRunsItsOwnCommand)
         ASSERT_TRUE(help.open(QIODevice::WriteOnly));
         help.write("<html><title>Help</title></html>");
     }
+    // Two categories in no order, the one with its texts sorted last.
+    auto twoCategories = [](Program &p) {
+        Node &first = p.category(QStringLiteral("Zucchini"));
+        Node &second = p.category(QStringLiteral("Veg"));
+        p.tree()->setFocus();
+        return std::pair{&first, &second};
+    };
     auto addTwoEntries = [](Program &p) {
         p.state.lstSelected.addItem(QStringLiteral("a"), 9999, 1);
         p.state.lstSelected.addItem(QStringLiteral("b"), 9999, 1);
@@ -210,6 +218,38 @@ TEST(WindowCommandsTest, EveryMenuCommandButtonAndKeyRunsItsOwnCommand)
          [](Program &p) {
              return p.state.lstSelected.count() == 1 && p.state.lstSelected.entry(0).text == QStringLiteral("milk");
          }},
+        {"Move Up",
+         {menu("mnuMoveUp"), shortcut("Alt+Up", Qt::Key_Up, Qt::AltModifier)},
+         [&](Program &p) { twoCategories(p).second->setSelected(true); },
+         [](Program &p) { return p.state.tvListing.roots().front()->children().front()->text() == "Veg"; }},
+        {"Move Down",
+         {menu("mnuMoveDown"), shortcut("Alt+Down", Qt::Key_Down, Qt::AltModifier)},
+         [&](Program &p) { twoCategories(p).first->setSelected(true); },
+         [](Program &p) { return p.state.tvListing.roots().front()->children().front()->text() == "Veg"; }},
+        {"Sort Items",
+         {menu("mnuSortItems")},
+         [&](Program &p) {
+             twoCategories(p);
+             p.state.tvListing.item(1).setSelected(true);
+         },
+         [](Program &p) { return p.state.tvListing.roots().front()->children().front()->text() == "Veg"; }},
+        {"Cut",
+         {menu("mnuCut"), shortcut("Ctrl+X", Qt::Key_X, Qt::ControlModifier)},
+         [&](Program &p) { twoCategories(p).first->setSelected(true); },
+         [](Program &p) {
+             return p.state.tvListing.count() == 2 && QGuiApplication::clipboard()->text() == "Zucchini";
+         }},
+        {"Copy in the tree",
+         {menu("mnuCopy"), shortcut("Ctrl+C", Qt::Key_C, Qt::ControlModifier)},
+         [&](Program &p) { twoCategories(p).second->setSelected(true); },
+         [](Program &p) { return p.state.tvListing.count() == 3 && QGuiApplication::clipboard()->text() == "Veg"; }},
+        {"Paste",
+         {menu("mnuPaste"), shortcut("Ctrl+V", Qt::Key_V, Qt::ControlModifier)},
+         [&](Program &p) {
+             twoCategories(p).second->setSelected(true);
+             QGuiApplication::clipboard()->setText(QStringLiteral("Leek"));
+         },
+         [](Program &p) { return p.state.tvListing.count() == 4 && p.state.tvListing.item(4).text() == "Leek"; }},
     };
     for (const CommandCase &c : cases) {
         for (const Way &way : c.ways) {

@@ -51,6 +51,13 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     // tens of thousands of rows takes a large part of a second: the column is kept as wide as the widest shown
     // label here, row by row as rows show.
     header()->setSectionResizeMode(QHeaderView::Fixed);
+    // Nodes are dragged to move them, with the drop indicator showing where they would go; text from another
+    // program may be dropped in as well.
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
 
     connect(model_, &TreeModel::selectionRequested, this, &ListingTreeView::showSelected);
     connect(model_, &TreeModel::ensureVisibleRequested, this, &ListingTreeView::ensureVisible);
@@ -67,6 +74,18 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
         if (!widest_.node)
             fitColumn();
+    });
+    connect(model_, &QAbstractItemModel::rowsAboutToBeMoved, this,
+            [this](const QModelIndex &from) { movedFromDepth_ = depthOf(from); });
+    connect(model_, &TreeModel::nodeMovedTo, this, [this](const QModelIndex &index) {
+        // Rows that keep their depth keep their widths; deeper ones may widen the column, and shallower ones
+        // may have held the widest row.
+        const int depth = depthOf(index.parent());
+        const Node &node = *model_->nodeAt(index);
+        if (depth < movedFromDepth_ && holdsWidest(node))
+            fitColumn();
+        else if (depth > movedFromDepth_)
+            widenFor(node);
     });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
         if (refolding_)
@@ -211,6 +230,14 @@ void ListingTreeView::widenRows(const Node &from, int depth, Widest &widest)
                 pending.emplace_back(child, level + 1);
         }
     }
+}
+
+int ListingTreeView::depthOf(const QModelIndex &index)
+{
+    int depth = 0;
+    for (QModelIndex above = index; above.isValid(); above = above.parent())
+        ++depth;
+    return depth;
 }
 
 bool ListingTreeView::showsChildren(const Node &node) const

@@ -70,6 +70,7 @@ private:
     // True when the widest row is the node or lies under it.
     bool holdsWidest(const Node &node) const;
     bool showsChildren(const Node &node) const;
+    static int depthOf(const QModelIndex &index);
     int rowWidth(const Node &node, int depth);
 
     NodeCollection &nodes_;
@@ -82,6 +83,8 @@ private:
     // What a row takes beside its text; -1 until measured in the view's present font and style.
     int widthBesideText_ = -1;
     Widest widest_;
+    // How deep the rows of a node being moved stood before the move.
+    int movedFromDepth_ = 0;
     bool syncing_ = false;
     // Set while the view folds and unfolds a node for its own layout, or unfolds what the collection has
     // expanded: the node stays as the collection has it.

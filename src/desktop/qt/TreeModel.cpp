@@ -1,5 +1,7 @@
 #include "desktop/qt/TreeModel.h"
 
+#include "listing/MoveCommands.h"
+#include "listing/NodeTransfer.h"
 #include "model/TextLimit.h"
 
 #include "desktop/qt/NodeImages.h"
@@ -124,7 +126,51 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex &index) const
     const QString &image = node->image();
     const bool leaf = !leafImage_.isEmpty() && image.size() == leafImage_.size() &&
                       (image.constData() == leafImage_.constData() || image == leafImage_);
-    return leaf ? flags | Qt::ItemNeverHasChildren : flags;
+    // The top-level node stays where it is; only categories take nodes dropped onto them.
+    const Qt::ItemFlags dragged = node->parent() ? flags | Qt::ItemIsDragEnabled : flags;
+    return leaf ? dragged | Qt::ItemNeverHasChildren : dragged | Qt::ItemIsDropEnabled;
+}
+
+Qt::DropActions TreeModel::supportedDragActions() const
+{
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+Qt::DropActions TreeModel::supportedDropActions() const
+{
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+QStringList TreeModel::mimeTypes() const
+{
+    return {NodeTransfer::mimeType, QStringLiteral("text/plain")};
+}
+
+QMimeData *TreeModel::mimeData(const QModelIndexList &indexes) const
+{
+    const Node *node = indexes.isEmpty() ? nullptr : nodeAt(indexes.first());
+    if (!node)
+        return nullptr;
+    return new NodeTransfer::NodesMimeData(NodeTransfer::nodesOf(*node), &nodes_, node->index());
+}
+
+bool TreeModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                const QModelIndex &parent) const
+{
+    const Node *node = nodeAt(parent);
+    if (!data || !node || column > 0 || (action != Qt::MoveAction && action != Qt::CopyAction))
+        return false;
+    return canDropNodes(nodes_, *data, node->index(), row);
+}
+
+bool TreeModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                             const QModelIndex &parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    Q_EMIT nodesDropped(data, nodeAt(parent)->index(), row);
+    // The command has moved or added the nodes: the view has nothing left to remove.
+    return false;
 }
 
 void TreeModel::nodeAboutToBeAdded(Node *parent, int row)
@@ -145,6 +191,44 @@ void TreeModel::nodeAboutToBeRemoved(Node &node)
 void TreeModel::nodeRemoved()
 {
     endRemoveRows();
+}
+
+void TreeModel::nodesAboutToBeInserted(Node &parent, int first, int last)
+{
+    beginInsertRows(indexOf(&parent), first, last);
+}
+
+void TreeModel::nodesInserted(Node &, int, int)
+{
+    endInsertRows();
+}
+
+void TreeModel::nodeAboutToBeMoved(Node &node, Node &newParent, int row)
+{
+    beginMoveRows(indexOf(node.parent()), node.row(), node.row(), indexOf(&newParent), row);
+}
+
+void TreeModel::nodeMoved(Node &node)
+{
+    endMoveRows();
+    Q_EMIT nodeMovedTo(indexOf(&node));
+}
+
+void TreeModel::childrenAboutToBeReordered(Node &parent)
+{
+    Q_EMIT layoutAboutToBeChanged({indexOf(&parent)}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TreeModel::childrenReordered(Node &parent)
+{
+    // Indexes name their nodes, so each held index of a reordered child only takes its node's new row.
+    const QModelIndexList held = persistentIndexList();
+    for (const QModelIndex &index : held) {
+        const Node *node = nodeAt(index);
+        if (node && node->parent() == &parent && node->row() != index.row())
+            changePersistentIndex(index, indexOf(node));
+    }
+    Q_EMIT layoutChanged({indexOf(&parent)}, QAbstractItemModel::VerticalSortHint);
 }
 
 void TreeModel::aboutToClear()

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "model/NodeCollection.h"
 #include "desktop/qt/NodeImages.h"
+#include "model/NodeCollection.h"
 
 #include <QAbstractItemModel>
+#include <QMimeData>
 
 // Shows a NodeCollection to a view. The collection is the only copy of the tree; the model maps
 // rows to nodes and passes every change on as the matching row signal.
@@ -37,6 +38,17 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // Dragging takes a node with everything under it; dropping asks the listing's rules, and leaves the change
+    // itself to the command that nodesDropped reaches.
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
 Q_SIGNALS:
     // The person finished an in-place edit that changed the node's text.
     void labelEdited(int nodeNumber, const QString &oldText);
@@ -45,12 +57,22 @@ Q_SIGNALS:
     void expandedChangeRequested(const QModelIndex &index, bool expanded);
     void labelEditRequested(const QModelIndex &index);
     void focusRequested();
+    // A node moved, with everything under it, to where the index shows it.
+    void nodeMovedTo(const QModelIndex &index);
+    // Data was dropped at row of the parent node (-1: after its last child).
+    void nodesDropped(const QMimeData *data, int parentNumber, int row);
 
 private:
     void nodeAboutToBeAdded(Node *parent, int row) override;
     void nodeAdded(Node &node) override;
     void nodeAboutToBeRemoved(Node &node) override;
     void nodeRemoved() override;
+    void nodesAboutToBeInserted(Node &parent, int first, int last) override;
+    void nodesInserted(Node &parent, int first, int last) override;
+    void nodeAboutToBeMoved(Node &node, Node &newParent, int row) override;
+    void nodeMoved(Node &node) override;
+    void childrenAboutToBeReordered(Node &parent) override;
+    void childrenReordered(Node &parent) override;
     void aboutToClear() override;
     void cleared() override;
     void nodeChanged(Node &node) override;
