@@ -68,7 +68,11 @@ QByteArray read(const QString &reader, const QString &path, const QStringList &a
         throw notStarted(reader);
     const QString library = program.dir().filePath(QString::fromLatin1(sandboxLibrary));
     const FileHandle preload(::open(QFile::encodeName(library).constData(), O_RDONLY | O_CLOEXEC));
-    ChildProcess::Sandbox sandbox{file.get(), preload.get(), ReaderSandbox::loadingFilter()};
+    // The loader's cache and the system's libraries, the interpreter among them, and the sandbox library.
+    const QStringList libraries{QStringLiteral("/lib"), QStringLiteral("/lib64"), QStringLiteral("/usr/lib"),
+                                QStringLiteral("/usr/lib64")};
+    ChildProcess::Sandbox sandbox{file.get(), preload.get(), ReaderSandbox::loadingFilter(),
+                                  QStringList{QStringLiteral("/etc/ld.so.cache"), library}, libraries};
     if (!preload.isOpen() || sandbox.filter.empty())
         throw notSandboxed(path);
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -62,6 +63,9 @@ void act(std::string_view what, const char *other)
     } else if (what == "setsid") {
         ::setsid();
         ::sleep(60);
+    } else if (what == "mprotect") {
+        void *page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::mprotect(page, 4096, PROT_READ | PROT_EXEC);
     } else if (what == "exec") {
         char *const argv[] = {const_cast<char *>("/bin/true"), nullptr};
         ::execv(argv[0], argv);

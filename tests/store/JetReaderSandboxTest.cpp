@@ -42,10 +42,10 @@ protected:
     QString readerPath(const QString &name) const { return pathOf(QStringLiteral("readers/") + name); }
 
     // Opens the listing with the stand-in that does `act`, as Open does, and gives what the person is told.
-    std::string openWith(const QString &act)
+    std::string openWith(const QString &act, const QString &standIn = QStringLiteral(SORVIX_STANDIN_READER))
     {
         const QString reader = readerPath(act);
-        QFile::link(QStringLiteral(SORVIX_STANDIN_READER), reader);
+        QFile::link(standIn, reader);
         desktop.listingFiles().setJetReader(reader);
         desktop.chooseFile(listing);
         desktop.answerMessage();
@@ -88,13 +88,57 @@ protected:
 TEST_F(JetReaderSandboxTest, EveryActOutsideReadingKillsTheReader)
 {
     for (const char *act : {"open", "socket", "ptrace", "peek", "kill", "fork", "unlink", "rename", "chmod",
-                            "ftruncate", "truncate", "setsid", "exec"}) {
+                            "ftruncate", "truncate", "setsid", "exec", "mprotect"}) {
         SCOPED_TRACE(act);
         EXPECT_EQ(openWith(QString::fromLatin1(act)), QString(damaged).arg(listing).toStdString());
         expectNothingChanged();
     }
     EXPECT_EQ(openWith(QStringLiteral("input")), QString(notValid).arg(listing).toStdString());
     expectNothingChanged();
+}
+
+// A reader linked statically never loads the sandbox library, so only what its starter set up holds it: it
+// cannot clear its parent-death signal, exec once more, or open a file that is not one of its libraries.
+TEST_F(JetReaderSandboxTest, AStaticReaderIsHeldByWhatItsStarterSetUp)
+{
+    const QString standIn = QStringLiteral(SORVIX_STATIC_STANDIN);
+    for (const char *act : {"pdeathsig", "exec", "open"}) {
+        SCOPED_TRACE(act);
+        EXPECT_EQ(openWith(QString::fromLatin1(act), standIn), QString(damaged).arg(listing).toStdString());
+        expectNothingChanged();
+    }
+    EXPECT_EQ(openWith(QStringLiteral("answer"), standIn), QString(notValid).arg(listing).toStdString());
+    expectNothingChanged();
+}
+
+// A reader that got round its filters, cleared its parent-death signal and started a child of its own still
+// ends with the program that started it, whether that program is killed or told to end.
+TEST_F(JetReaderSandboxTest, AReaderAndWhatItStartedEndWithTheProgramThatStartedIt)
+{
+    const QString keep = readerPath(QStringLiteral("keep"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(SORVIX_STATIC_STANDIN), keep));
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QProcess program;
+        program.start(QStringLiteral(SORVIX_JET_READ_ONCE), {QStringLiteral("--unfiltered"), keep});
+        ASSERT_TRUE(program.waitForStarted());
+        const auto pid = static_cast<pid_t>(program.processId());
+        // Its keeper, the reader and the reader's child, where the system lets the reader have one.
+        std::vector<pid_t> started;
+        for (int i = 0; i < 300 && started.size() < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            started = descendantsOf(pid);
+        }
+        ASSERT_GE(started.size(), 2u);
+        ::kill(pid, signal);
+        ASSERT_TRUE(program.waitForFinished());
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+        for (const pid_t process : started) {
+            for (int i = 0; i < 200 && isRunning(process); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_FALSE(isRunning(process)) << process;
+        }
+    }
 }
 
 // Whatever else the reader does wrong, the open ends within the reader's limits with a message that says
