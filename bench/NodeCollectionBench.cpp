@@ -3,12 +3,14 @@
 // QStandardItemModel removing and inserting the same rows in a shown QTreeView; '*' on a full listing against
 // the same QTreeView expanding everything; a keystroke of Find against a plain loop; and a bare tree view
 // drawing the longest texts against short ones.
+#include "desktop/qt/ListingTreeView.h"
+#include "desktop/qt/NodeImages.h"
 #include "listing/Find.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
-#include "desktop/qt/ListingTreeView.h"
-#include "desktop/qt/NodeImages.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -234,6 +236,63 @@ void findKeystrokeInFullTree(benchmark::State &run)
     benchmark::DoNotOptimize(matches);
 }
 BENCHMARK(findKeystrokeInFullTree)->Iterations(100);
+
+// A needle of two thousand letters pasted into the find field over thousands of labels of four thousand accented
+// letters, only the last of which holds it, until the window shows it found; against a plain loop looking for the
+// needle in the same texts already folded. The window's longest time away from its events while it searches is
+// its answer_ms.
+void findPastedNeedleInLongLabels(benchmark::State &run)
+{
+    BenchWindow window;
+    NodeCollection &tree = window.state.tvListing;
+    const QString accents(4096, QChar(0xE9));
+    const QString needle = QString(2047, QLatin1Char('e')) + QLatin1Char('z');
+    tree.replaceAll([&] {
+        Listing::addTopLevelNode(tree);
+        Node &category = Listing::newCategoryNode(tree, accents);
+        for (int i = 0; i < 8000; ++i)
+            Listing::newItemNode(tree, category, accents);
+        Listing::newItemNode(tree, category, QString(2047, QChar(0xC9)) + QStringLiteral("Zebra"));
+    });
+    Node &first = tree.item(1);
+    const Node &match = tree.item(tree.count());
+    first.setSelected(true);
+    window.trigger("mnuFind");
+    auto *field = window.window.findChild<QLineEdit *>(QStringLiteral("findText"));
+    QApplication::clipboard()->setText(needle);
+    const std::vector<QString> texts(static_cast<std::size_t>(tree.count()), Find::folded(accents));
+    std::vector<double> answers;
+    int matches = 0;
+    Paired::compare(
+        run,
+        [&] {
+            auto last = std::chrono::steady_clock::now();
+            double longest = 0;
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            while (tree.selectedItem() != &match) {
+                QCoreApplication::processEvents();
+                const auto now = std::chrono::steady_clock::now();
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+            }
+            BenchWindow::settle();
+            answers.push_back(std::max(
+                longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - last).count()));
+        },
+        [&] {
+            for (const QString &text : texts)
+                matches += text.contains(needle) ? 1 : 0;
+        },
+        [&] {
+            field->clear();
+            first.setSelected(true);
+            BenchWindow::settle();
+        });
+    run.counters["answer_ms"] = Paired::median(answers);
+    run.counters["goal"] = 100;
+    benchmark::DoNotOptimize(matches);
+}
+BENCHMARK(findPastedNeedleInLongLabels)->Iterations(10);
 
 // The same tree as standard items, node by node.
 void copyAsStandardItems(QStandardItemModel &model, const NodeCollection &tree)

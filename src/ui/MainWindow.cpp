@@ -37,6 +37,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -378,7 +379,13 @@ void MainWindow::buildFindBar()
     // A search changes only what is selected: it is no command that could leave an edit open or work unsaved.
     connect(findBar_, &FindBar::searchEdited, this, [this] { find(Find::Direction::Next, true); });
     connect(findBar_, &FindBar::nextRequested, this, [this] { find(Find::Direction::Next, false); });
+    searchSlices_ = new QTimer(this);
+    searchSlices_->setSingleShot(true);
+    searchSlices_->setInterval(0);
+    connect(searchSlices_, &QTimer::timeout, this, &MainWindow::searchOn);
     connect(findBar_, &FindBar::closed, this, [this] {
+        searchSlices_->stop();
+        search_.reset();
         showFindBar(false);
         (findInSelected_ ? static_cast<QWidget *>(lstSelected_) : tvListing_)->setFocus(Qt::OtherFocusReason);
     });
@@ -418,10 +425,22 @@ void MainWindow::findAgain(Find::Direction direction)
 
 void MainWindow::find(Find::Direction direction, bool fromCurrent)
 {
-    const QString text = findBar_->text();
-    const Find::Outcome outcome = findInSelected_ ? Find::inSelectedList(state_, text, direction, fromCurrent)
-                                                  : Find::inListing(state_, text, direction, fromCurrent);
-    switch (outcome) {
+    search_.emplace(state_, findBar_->text(), direction, fromCurrent, findInSelected_);
+    searchDirection_ = direction;
+    searchOn();
+}
+
+void MainWindow::searchOn()
+{
+    // A slice short enough that keys and paints get through between slices of a long search.
+    const std::optional<Find::Outcome> outcome = search_->resume(std::chrono::milliseconds(8));
+    if (!outcome) {
+        searchSlices_->start();
+        return;
+    }
+    search_.reset();
+    const Find::Direction direction = searchDirection_;
+    switch (*outcome) {
     case Find::Outcome::Found:
         findBar_->setStatus({});
         break;
@@ -430,7 +449,7 @@ void MainWindow::find(Find::Direction direction, bool fromCurrent)
                                                                : QStringLiteral("Went round to the end"));
         break;
     case Find::Outcome::NotFound:
-        findBar_->setStatus(text.isEmpty() ? QString() : QStringLiteral("Not found"));
+        findBar_->setStatus(findBar_->text().isEmpty() ? QString() : QStringLiteral("Not found"));
         break;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct MainState;
 class CaptionButton;
@@ -18,6 +19,7 @@ class QAction;
 class QGroupBox;
 class QMenu;
 class QStyle;
+class QTimer;
 
 // The one window of the program: shows a MainState and sends each menu item, button and key to its command.
 class MainWindow : public QMainWindow
@@ -69,6 +71,8 @@ private:
     void openFind();
     void findAgain(Find::Direction direction);
     void find(Find::Direction direction, bool fromCurrent);
+    // Runs a slice of the search under way, and says how it ended once it has.
+    void searchOn();
 
     MainState &state_;
     double dpi_;
@@ -81,6 +85,9 @@ private:
     QPointer<QWidget> lastFocus_;
     QSize designedSize_;
     bool findInSelected_ = false;
+    std::optional<Find::Search> search_;
+    Find::Direction searchDirection_ = Find::Direction::Next;
+    QTimer *searchSlices_ = nullptr;
     QAction *mnuSave_ = nullptr;
     QAction *mnuSaveAs_ = nullptr;
     QAction *mnuRemoveList_ = nullptr;
