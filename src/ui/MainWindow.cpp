@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -111,6 +112,11 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     const QByteArray savedGeometry = windowSettings().value(geometryKey).toByteArray();
     if (savedGeometry.size() == saveGeometry().size())
         restoreGeometry(savedGeometry);
+    historyFrame_ = new QTimer(this);
+    historyFrame_->setSingleShot(true);
+    historyFrame_->setInterval(16);
+    connect(historyFrame_, &QTimer::timeout, this, &MainWindow::takeSteps);
+    QCoreApplication::instance()->installEventFilter(&keyRepeats_);
     // Undo and redo change whether the listing is saved.
     connect(&state_.history.stack(), &QUndoStack::indexChanged, this, &MainWindow::showListingName);
     showListingName();
@@ -118,7 +124,52 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
 
 MainWindow::~MainWindow() = default;
 
+bool MainWindow::KeyRepeats::eventFilter(QObject *, QEvent *event)
+{
+    // A shortcut is tried on the key before the key itself is delivered, so its override tells first.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        repeating = static_cast<QKeyEvent *>(event)->isAutoRepeat();
+    return false;
+}
+
+void MainWindow::stepThroughHistory(int steps)
+{
+    pendingSteps_ += steps;
+    const bool repeated = std::exchange(keyRepeats_.repeating, false);
+    if (!repeated || !historyFrame_->isActive())
+        takeSteps();
+}
+
+void MainWindow::takeStep()
+{
+    const bool back = pendingSteps_ < 0;
+    pendingSteps_ += back ? 1 : -1;
+    perform([back](MainState &state) { back ? state.history.undo() : state.history.redo(); }, FocusAfter::Back);
+}
+
+void MainWindow::takeSteps()
+{
+    // A held key repeats faster than the tree is drawn again: the steps it asked for within a frame are taken
+    // at the frame's end, as many as fit into one, and the rest let go, so that the window never falls behind.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(12);
+    if (pendingSteps_ == 0)
+        return;
+    do
+        takeStep();
+    while (pendingSteps_ != 0 && std::chrono::steady_clock::now() < until);
+    pendingSteps_ = 0;
+    historyFrame_->start();
+}
+
 void MainWindow::run(const CommandFunction &command, FocusAfter focus)
+{
+    // Steps back and forth still waiting for their frame come first: they were asked for first.
+    while (pendingSteps_ != 0)
+        takeStep();
+    perform(command, focus);
+}
+
+void MainWindow::perform(const CommandFunction &command, FocusAfter focus)
 {
     // Taken before the command: a menu used from the keyboard holds the focus now, a dialog takes it meanwhile.
     const QPointer<QWidget> back = focus == FocusAfter::Tree ? tvListing_ : lastFocus_.data();
@@ -313,12 +364,13 @@ void MainWindow::buildMenus()
         });
         connect(&history, availableChanged, action, &QAction::setEnabled);
     };
-    QAction *undo = addCommand(edit, "mnuUndo", QStringLiteral("&Undo"), key("Ctrl+Z"),
-                               [](MainState &state) { state.history.undo(); });
+    QAction *undo = edit->addAction(QStringLiteral("&Undo"), this, [this] { stepThroughHistory(-1); });
+    undo->setObjectName(QStringLiteral("mnuUndo"));
+    undo->setShortcut(key("Ctrl+Z"));
     followHistory(undo, QStringLiteral("&Undo"), &QUndoStack::undoTextChanged, &QUndoStack::canUndoChanged,
                   history.canUndo());
-    QAction *redo =
-        addCommand(edit, "mnuRedo", QStringLiteral("&Redo"), {}, [](MainState &state) { state.history.redo(); });
+    QAction *redo = edit->addAction(QStringLiteral("&Redo"), this, [this] { stepThroughHistory(1); });
+    redo->setObjectName(QStringLiteral("mnuRedo"));
     redo->setShortcuts({key("Ctrl+Shift+Z"), key("Ctrl+Y")});
     followHistory(redo, QStringLiteral("&Redo"), &QUndoStack::redoTextChanged, &QUndoStack::canRedoChanged,
                   history.canRedo());
