@@ -419,7 +419,7 @@ private:
 } // namespace
 
 Result run(const QString &program, const QStringList &arguments, const Limits &limits, const Sandbox &sandbox,
-           std::stop_token stop)
+           std::stop_token stop, const OutputTaker &taker)
 {
     std::vector<QByteArray> words{QFile::encodeName(program)};
     for (const QString &argument : arguments)
@@ -487,6 +487,7 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     writing = FileHandle();
 
     Result result{Result::Outcome::Exited, 0, {}};
+    qsizetype taken = 0;
     char buffer[65536];
     for (;;) {
         int timeout = -1;
@@ -515,11 +516,17 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
             continue;
         if (got <= 0)
             break;
-        if (result.output.size() + got > limits.outputCap) {
+        taken += got;
+        if (taken > limits.outputCap) {
             result.outcome = Result::Outcome::OutputTooLong;
             break;
         }
-        result.output.append(buffer, got);
+        if (!taker) {
+            result.output.append(buffer, got);
+        } else if (!taker(QByteArrayView(buffer, got))) {
+            result.outcome = Result::Outcome::Refused;
+            break;
+        }
     }
     if (result.outcome != Result::Outcome::Exited) {
         killGroup(pid, pidfd, stack);

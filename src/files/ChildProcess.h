@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <stop_token>
 #include <vector>
 
@@ -57,12 +58,17 @@ struct Result
         NotStarted,
         NotSandboxed, // the sandbox could not be set up: the program never ran
         Cancelled,    // killed when its stop was requested
+        Refused,      // killed when the output's taker refused what came
     };
     Outcome outcome;
     int code = 0;
+    // Empty when the output went to a taker.
     QByteArray output;
 };
 
+// Takes the output piece by piece as it comes, rather than gathered; false to end the program at once.
+using OutputTaker = std::function<bool(QByteArrayView)>;
+
 Result run(const QString &program, const QStringList &arguments, const Limits &limits, const Sandbox &sandbox = {},
-           std::stop_token stop = {});
+           std::stop_token stop = {}, const OutputTaker &taker = {});
 } // namespace ChildProcess

@@ -19,7 +19,8 @@ int main(int argc, char *argv[])
     }
     try {
         JetReaderProcess::read(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
-                               {QStringLiteral("100"), QStringLiteral("Category")});
+                               {QStringLiteral("100"), QStringLiteral("Category")},
+                               [](QByteArrayView) { return true; });
     } catch (const NumberedError &error) {
         std::printf("%d %s\n", error.number(), qPrintable(error.description()));
         return 1;

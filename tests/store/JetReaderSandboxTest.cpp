@@ -3,9 +3,11 @@
 #include "store/OpenListing.h"
 #include "support/JetListingWriter.h"
 #include "support/ListingFixture.h"
+#include "support/PeakMemory.h"
 #include "support/Processes.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gmock/gmock.h>
 
@@ -14,12 +16,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stop_token>
 #include <thread>
 
 namespace {
 const QString damaged = QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read.");
 const QString notValid = QStringLiteral("'%1' is not a valid Sorvix database.  Please try again.");
+const auto anyFrames = [](QByteArrayView) { return true; };
 
 // Stand-in readers, each under the name of what it does, in a folder with the sandbox library beside them
 // as the real reader has it, and "other", the file they aim at.
@@ -141,6 +145,44 @@ TEST_F(JetReaderSandboxTest, AReaderAndWhatItStartedEndWithTheProgramThatStarted
     }
 }
 
+// Whatever a reader writes, the window keeps no more of it than the listing needs: a table written again and
+// again, each time up to the rows' limit; thousands of columns the listing does not use; a text of 60 MiB. Each
+// read runs in a test program started afresh, whose peak so far is its own start.
+TEST_F(JetReaderSandboxTest, WhatAReaderWritesCostsNoMoreThanTheListingNeeds)
+{
+    const QByteArray peakRead = qgetenv("SORVIX_PEAK_READ");
+    if (!peakRead.isEmpty()) {
+        const long before = peakResidentKiB();
+        const std::string said = openWith(QString::fromLatin1(peakRead));
+        std::fprintf(stderr, "opened %d nodes, peak grew %ld KiB: %s\n", state.tvListing.count(),
+                     peakResidentKiB() - before, said.c_str());
+        return;
+    }
+    const struct
+    {
+        const char *act;
+        int nodes;
+        const char *said;
+    } cases[] = {
+        {"repeat", 1, "is damaged and cannot be read."},
+        {"columns", 1000, ""},
+        {"text", 1, "A text is longer than the 4096 characters a field holds."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.act);
+        QProcess opener;
+        startAfresh(opener, QStringLiteral("SORVIX_PEAK_READ"), QString::fromLatin1(c.act));
+        ASSERT_TRUE(opener.waitForFinished(60000));
+        const QRegularExpressionMatch figures =
+            QRegularExpression(QStringLiteral("opened (\\d+) nodes, peak grew (\\d+) KiB: (.*)\n"))
+                .match(QString::fromLocal8Bit(opener.readAllStandardError()));
+        ASSERT_TRUE(figures.hasMatch());
+        EXPECT_EQ(figures.captured(1).toInt(), c.nodes);
+        EXPECT_TRUE(figures.captured(3).endsWith(QString::fromUtf8(c.said))) << figures.captured(3).toStdString();
+        EXPECT_LT(figures.captured(2).toLong(), 64 << 10);
+    }
+}
+
 // Whatever else the reader does wrong, the open ends within the reader's limits with a message that says
 // what happened, and no reader is left.
 TEST_F(JetReaderSandboxTest, AReaderThatMisbehavesGivesAMessageInTime)
@@ -207,7 +249,7 @@ TEST_F(JetReaderSandboxTest, AReadOfAStalledFileIsCutOffOrStoppedAndEndsWithItsP
     writer.write(JetListingWriter::jet3(JetListingWriter::generated(2, 3)).left(100));
     const auto start = std::chrono::steady_clock::now();
     try {
-        JetReaderProcess::read(QStringLiteral(SORVIX_JET_READER), slow, {QStringLiteral("100")});
+        JetReaderProcess::read(QStringLiteral(SORVIX_JET_READER), slow, {QStringLiteral("100")}, anyFrames);
         ADD_FAILURE() << "a stalled read gave an answer";
     } catch (const NumberedError &error) {
         EXPECT_EQ(error.description(),
@@ -225,7 +267,8 @@ TEST_F(JetReaderSandboxTest, AReadOfAStalledFileIsCutOffOrStoppedAndEndsWithItsP
     });
     const auto asked = std::chrono::steady_clock::now();
     try {
-        JetReaderProcess::read(QStringLiteral(SORVIX_JET_READER), slow, {QStringLiteral("100")}, stop.get_token());
+        JetReaderProcess::read(QStringLiteral(SORVIX_JET_READER), slow, {QStringLiteral("100")}, anyFrames,
+                               stop.get_token());
         ADD_FAILURE() << "a stopped read gave an answer";
     } catch (const NumberedError &error) {
         EXPECT_EQ(error.number(), ErrorNumber::CancelSelected);
