@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QUndoStack>
 
 #include "BenchWindow.h"
 #include "Paired.h"
@@ -293,6 +294,51 @@ void findPastedNeedleInLongLabels(benchmark::State &run)
     benchmark::DoNotOptimize(matches);
 }
 BENCHMARK(findPastedNeedleInLongLabels)->Iterations(10);
+
+// Ctrl+Z held down at 500 repeats a second for half a second over a full expanded tree, every repeat undoing
+// the removal of a category of 31 items, which puts it back expanded; repeats that come due while the window is busy
+// arrive together, as the display's queue would give them. Timed until the window is settled after the last, against
+// the same half second of the window taking its events with no key held; lag_ms is the difference.
+void heldUndoAtFiveHundredRepeatsASecond(benchmark::State &run)
+{
+    ExpandedWindow window(NodeCollection::MaxCount);
+    for (int i = 0; i < 300; ++i) {
+        window.state.tvListing.item(2).setSelected(true);
+        window.click("cmdListing_2");
+    }
+    BenchWindow::settle();
+    using Clock = std::chrono::steady_clock;
+    constexpr auto every = std::chrono::milliseconds(2);
+    constexpr int repeats = 250;
+    auto holdFor = [&](bool pressing) {
+        const Clock::time_point start = Clock::now();
+        for (int sent = 0; sent < repeats;) {
+            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window.window;
+            for (; sent < repeats && Clock::now() >= start + sent * every; ++sent) {
+                if (pressing)
+                    QTest::simulateEvent(focus, true, Qt::Key_Z, Qt::ControlModifier, {}, sent > 0);
+            }
+            QCoreApplication::processEvents();
+        }
+        if (pressing)
+            QTest::simulateEvent(QApplication::focusWidget(), false, Qt::Key_Z, Qt::ControlModifier, {}, false);
+        QTest::qWait(20);
+        BenchWindow::settle();
+    };
+    QUndoStack &history = window.state.history.stack();
+    std::vector<double> undone;
+    Paired::compare(
+        run, [&] { holdFor(true); }, [&] { holdFor(false); },
+        [&] {
+            undone.push_back(history.count() - history.index());
+            history.setIndex(history.count());
+            BenchWindow::settle();
+        });
+    run.counters["lag_ms"] = (run.counters["subject_us"] - run.counters["baseline_us"]) / 1000;
+    run.counters["undone"] = Paired::median(undone);
+    run.counters["goal"] = 100;
+}
+BENCHMARK(heldUndoAtFiveHundredRepeatsASecond)->Iterations(5);
 
 // The same tree as standard items, node by node.
 void copyAsStandardItems(QStandardItemModel &model, const NodeCollection &tree)
