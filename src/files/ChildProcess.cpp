@@ -274,9 +274,21 @@ void endChildren(bool namespaced)
     }
 }
 
+// Records how the program ended, once it has.
+void recordEnd(Keeper &keeper, pid_t program)
+{
+    siginfo_t info = {};
+    if (::waitid(P_PID, static_cast<id_t>(program), &info, WEXITED) == 0) {
+        keeper.ended = true;
+        keeper.signalled = info.si_code != CLD_EXITED;
+        keeper.code = info.si_status;
+    }
+}
+
 // The keeper: starts the program, waits for it or for the window to go, records how the program ended and
 // ends whatever is left. It shares the window's memory without being one of its threads, so it too only makes
-// system calls and writes nothing but its own stack and its Keeper.
+// system calls and writes nothing but its own stack, its Keeper and errno, which the thread that started it
+// reads only after a call of its own failed with EINTR, which no signal of that thread's causes.
 int keep(void *argument)
 {
     const Start &start = *static_cast<const Start *>(argument);
@@ -297,6 +309,11 @@ int keep(void *argument)
         return 0;
     start.keeper->started = true;
     waits[1].fd = pidfdOf(program);
+    if (waits[1].fd < 0) {
+        recordEnd(*start.keeper, program);
+        endChildren(namespaced);
+        return 0;
+    }
     // The window's descriptors are not the keeper's to hold: the output's end among them.
     const int first = std::min(waits[0].fd, waits[1].fd);
     const int second = std::max(waits[0].fd, waits[1].fd);
@@ -307,12 +324,7 @@ int keep(void *argument)
         if (::poll(waits, 2, -1) < 0 && errno != EINTR)
             break;
         if (waits[1].revents != 0) {
-            siginfo_t info = {};
-            if (::waitid(P_PID, static_cast<id_t>(program), &info, WEXITED) == 0) {
-                start.keeper->ended = true;
-                start.keeper->signalled = info.si_code != CLD_EXITED;
-                start.keeper->code = info.si_status;
-            }
+            recordEnd(*start.keeper, program);
             break;
         }
         if (waits[0].revents != 0)
