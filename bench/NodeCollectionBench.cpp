@@ -3,17 +3,20 @@
 // QStandardItemModel removing and inserting the same rows in a shown QTreeView; '*' on a full listing against
 // the same QTreeView expanding everything; a keystroke of Find against a plain loop; and a bare tree view
 // drawing the longest texts against short ones.
+#include "desktop/qt/ListingTreeView.h"
+#include "desktop/qt/NodeImages.h"
 #include "listing/Find.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
-#include "desktop/qt/ListingTreeView.h"
-#include "desktop/qt/NodeImages.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QUndoStack>
 
 #include "BenchWindow.h"
 #include "Paired.h"
@@ -234,6 +237,108 @@ void findKeystrokeInFullTree(benchmark::State &run)
     benchmark::DoNotOptimize(matches);
 }
 BENCHMARK(findKeystrokeInFullTree)->Iterations(100);
+
+// A needle of two thousand letters pasted into the find field over thousands of labels of four thousand accented
+// letters, only the last of which holds it, until the window shows it found; against a plain loop looking for the
+// needle in the same texts already folded. The window's longest time away from its events while it searches is
+// its answer_ms.
+void findPastedNeedleInLongLabels(benchmark::State &run)
+{
+    BenchWindow window;
+    NodeCollection &tree = window.state.tvListing;
+    const QString accents(4096, QChar(0xE9));
+    const QString needle = QString(2047, QLatin1Char('e')) + QLatin1Char('z');
+    tree.replaceAll([&] {
+        Listing::addTopLevelNode(tree);
+        Node &category = Listing::newCategoryNode(tree, accents);
+        for (int i = 0; i < 8000; ++i)
+            Listing::newItemNode(tree, category, accents);
+        Listing::newItemNode(tree, category, QString(2047, QChar(0xC9)) + QStringLiteral("Zebra"));
+    });
+    Node &first = tree.item(1);
+    const Node &match = tree.item(tree.count());
+    first.setSelected(true);
+    window.trigger("mnuFind");
+    auto *field = window.window.findChild<QLineEdit *>(QStringLiteral("findText"));
+    QApplication::clipboard()->setText(needle);
+    const std::vector<QString> texts(static_cast<std::size_t>(tree.count()), Find::folded(accents));
+    std::vector<double> answers;
+    int matches = 0;
+    Paired::compare(
+        run,
+        [&] {
+            auto last = std::chrono::steady_clock::now();
+            double longest = 0;
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            while (tree.selectedItem() != &match) {
+                QCoreApplication::processEvents();
+                const auto now = std::chrono::steady_clock::now();
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+            }
+            BenchWindow::settle();
+            answers.push_back(std::max(
+                longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - last).count()));
+        },
+        [&] {
+            for (const QString &text : texts)
+                matches += text.contains(needle) ? 1 : 0;
+        },
+        [&] {
+            field->clear();
+            first.setSelected(true);
+            BenchWindow::settle();
+        });
+    run.counters["answer_ms"] = Paired::median(answers);
+    run.counters["goal"] = 100;
+    benchmark::DoNotOptimize(matches);
+}
+BENCHMARK(findPastedNeedleInLongLabels)->Iterations(10);
+
+// Ctrl+Z held down at 500 repeats a second for half a second over a full expanded tree, every repeat undoing
+// the removal of a category of 31 items, which puts it back expanded; repeats that come due while the window is busy
+// arrive together, as the display's queue would give them. Timed until the window is settled after the last, against
+// the same half second of the window taking its events with no key held; lag_ms is the difference.
+void heldUndoAtFiveHundredRepeatsASecond(benchmark::State &run)
+{
+    ExpandedWindow window(NodeCollection::MaxCount);
+    for (int i = 0; i < 300; ++i) {
+        window.state.tvListing.item(2).setSelected(true);
+        window.click("cmdListing_2");
+    }
+    BenchWindow::settle();
+    using Clock = std::chrono::steady_clock;
+    constexpr auto every = std::chrono::milliseconds(2);
+    constexpr int repeats = 250;
+    auto holdFor = [&](bool pressing) {
+        const Clock::time_point start = Clock::now();
+        for (int sent = 0; sent < repeats;) {
+            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window.window;
+            for (; sent < repeats && Clock::now() >= start + sent * every; ++sent) {
+                if (pressing)
+                    QTest::simulateEvent(focus, true, Qt::Key_Z, Qt::ControlModifier, {}, sent > 0);
+            }
+            QCoreApplication::processEvents();
+        }
+        if (pressing)
+            QTest::simulateEvent(QApplication::focusWidget(), false, Qt::Key_Z, Qt::ControlModifier, {}, false);
+        QTest::qWait(20);
+        BenchWindow::settle();
+    };
+    QUndoStack &history = window.state.history.stack();
+    std::vector<double> undone;
+    Paired::compare(
+        run, [&] { holdFor(true); }, [&] { holdFor(false); },
+        [&] {
+            undone.push_back(history.count() - history.index());
+            history.setIndex(history.count());
+            BenchWindow::settle();
+        });
+    run.counters["lag_ms"] = (run.counters["subject_us"] - run.counters["baseline_us"]) / 1000;
+    run.counters["undone"] = Paired::median(undone);
+    run.counters["goal"] = 100;
+}
+BENCHMARK(heldUndoAtFiveHundredRepeatsASecond)->Iterations(5);
 
 // The same tree as standard items, node by node.
 void copyAsStandardItems(QStandardItemModel &model, const NodeCollection &tree)

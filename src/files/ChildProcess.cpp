@@ -7,19 +7,29 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <linux/capability.h>
+#include <linux/landlock.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <new>
 #include <thread>
 
 namespace ChildProcess {
@@ -28,22 +38,138 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int notStartedStatus = 127;
 
-// Everything the child needs, prepared by the parent: the child only makes system calls.
+// The keeper's own stack, and what it leaves there for the window, which reads it once the keeper is reaped.
+struct Keeper
+{
+    bool started = false;
+    bool ended = false;
+    bool signalled = false;
+    int code = 0;
+};
+constexpr std::size_t keeperSize = std::size_t(256) << 10;
+
+// The Landlock rules that hold the program to its files, prepared by the parent.
+struct Reach
+{
+    std::vector<FileHandle> held;
+    std::vector<landlock_path_beneath_attr> rules;
+    std::uint64_t handled = 0;
+};
+
+// Everything the keeper and the program need, prepared by the parent: they only make system calls.
 struct Start
 {
     const Limits &limits;
     const Sandbox &sandbox;
     const sock_fprog *filter;
-    pid_t parent;
+    const Reach &reach;
     int output;
     int nothing;
+    int program;
+    int window;
     char *const *argv;
     char *const *environment;
+    Keeper *keeper;
 };
 
-// Only system calls between vfork and exec: the child borrows the parent's memory until it execs, so it
+// The C library's own declaration of pidfd_open is not usable from C++ on every system.
+int pidfdOf(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// The keepers of the programs running now, for the window's SIGTERM handler.
+std::atomic<pid_t> keepers[32];
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+// Ends every program with the window, then lets SIGTERM end the window as it would have.
+void endWithTheWindow(int)
+{
+    for (std::atomic<pid_t> &keeper : keepers) {
+        const pid_t pid = keeper.load();
+        if (pid > 0)
+            ::kill(-pid, SIGKILL);
+    }
+    struct sigaction ending = {};
+    ending.sa_handler = SIG_DFL;
+    ::sigaction(SIGTERM, &ending, nullptr);
+    ::raise(SIGTERM);
+}
+
+// Takes SIGTERM where nobody else has: a handler of the program's own keeps the job of ending readers.
+void watchForTerm()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current = {};
+        if (::sigaction(SIGTERM, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+            current.sa_handler != SIG_DFL)
+            return;
+        struct sigaction handler = {};
+        handler.sa_handler = endWithTheWindow;
+        ::sigemptyset(&handler.sa_mask);
+        ::sigaction(SIGTERM, &handler, nullptr);
+    });
+}
+
+// A keeper's place among those SIGTERM ends, taken while it runs.
+class Registered
+{
+public:
+    explicit Registered(pid_t pid)
+    {
+        for (std::atomic<pid_t> &keeper : keepers) {
+            pid_t free = 0;
+            if (keeper.compare_exchange_strong(free, pid)) {
+                slot_ = &keeper;
+                return;
+            }
+        }
+    }
+    Registered(const Registered &) = delete;
+    Registered &operator=(const Registered &) = delete;
+    ~Registered()
+    {
+        if (slot_)
+            slot_->store(0);
+    }
+
+private:
+    std::atomic<pid_t> *slot_ = nullptr;
+};
+
+// Shuts the program in with its files: Landlock, where the kernel has it.
+bool limitFiles(const Reach &reach)
+{
+    if (reach.rules.empty())
+        return true;
+    const landlock_ruleset_attr rules{reach.handled};
+    const long ruleset = ::syscall(SYS_landlock_create_ruleset, &rules, sizeof rules, 0);
+    if (ruleset < 0)
+        return false;
+    bool added = true;
+    for (const landlock_path_beneath_attr &rule : reach.rules)
+        added = added && ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) == 0;
+    const bool restricted = added && ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+    ::close(static_cast<int>(ruleset));
+    return restricted;
+}
+
+// No capability now or after the exec, even for root.
+bool dropCapabilities()
+{
+    for (int capability = 0; capability < 64; ++capability) {
+        if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0 && errno != EINVAL && errno != EPERM)
+            return false;
+    }
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    return ::syscall(SYS_capset, &header, none) == 0;
+}
+
+// Only system calls between vfork and exec: the program borrows the keeper's memory until it execs, so it
 // writes nothing but its own stack and never returns.
-[[noreturn]] void becomeChild(const Start &start)
+[[noreturn]] void becomeProgram(const Start &start, pid_t keeper)
 {
     const Sandbox &sandbox = start.sandbox;
     ::dup2(sandbox.input >= 0 ? sandbox.input : start.nothing, STDIN_FILENO);
@@ -57,11 +183,16 @@ struct Start
             ::dup2(sandbox.preload, ReaderSandbox::libraryDescriptor);
         firstClosed = ReaderSandbox::libraryDescriptor + 1;
     }
-    ::close_range(static_cast<unsigned>(firstClosed), ~0U, 0);
+    // The program's descriptor lies above what it may open, so nothing takes its place once the exec closed it.
+    constexpr int program = ReaderSandbox::programDescriptor;
+    if (::dup3(start.program, program, O_CLOEXEC) != program)
+        ::_exit(ReaderSandbox::notSandboxedStatus);
 
-    // A group of its own, so that whatever it leaves is killed with it; killed with the thread that started it.
-    ::setpgid(0, 0);
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != start.parent)
+    // Killed with its keeper, which is checked to be still there.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != keeper)
+        ::_exit(ReaderSandbox::notSandboxedStatus);
+    // Landlock's ruleset is a descriptor of its own, made before the limit on them.
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !limitFiles(start.reach))
         ::_exit(ReaderSandbox::notSandboxedStatus);
     const Limits &limits = start.limits;
     const rlimit space{limits.addressSpace, limits.addressSpace};
@@ -70,53 +201,216 @@ struct Start
     const rlimit files{static_cast<rlim_t>(limits.openFiles), static_cast<rlim_t>(limits.openFiles)};
     if (::setrlimit(RLIMIT_AS, &space) != 0 || ::setrlimit(RLIMIT_CPU, &cpu) != 0 ||
         ::setrlimit(RLIMIT_CORE, &none) != 0 || ::setrlimit(RLIMIT_FSIZE, &none) != 0 ||
-        ::setrlimit(RLIMIT_NPROC, &none) != 0 || ::setrlimit(RLIMIT_NOFILE, &files) != 0 ||
-        ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        ::setrlimit(RLIMIT_NPROC, &none) != 0 || ::setrlimit(RLIMIT_NOFILE, &files) != 0)
+        ::_exit(ReaderSandbox::notSandboxedStatus);
+    ::close_range(static_cast<unsigned>(firstClosed), program - 1, 0);
+    ::close_range(program + 1, ~0U, 0);
+    if (!dropCapabilities())
         ::_exit(ReaderSandbox::notSandboxedStatus);
     if (start.filter && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, start.filter) != 0)
         ::_exit(ReaderSandbox::notSandboxedStatus);
-    ::execve(start.argv[0], start.argv, start.environment);
+    ::syscall(SYS_execveat, program, "", start.argv, start.environment, AT_EMPTY_PATH);
     ::_exit(notStartedStatus);
 }
 
-// Kills the child's whole group. A child stuck in the kernel dies only when it leaves it: it is given a
-// moment, then left to a thread of its own to reap, so that nobody waits for it. True once reaped.
-bool killGroup(pid_t pid, int &status)
+// Kills every child of the keeper, those it adopted among them, until none is left. In a namespace of its
+// own that is everything but the keeper; else the children are found in /proc.
+void endChildren(bool namespaced)
 {
-    ::kill(-pid, SIGKILL);
-    const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(100);
+    const pid_t self = ::getpid();
     for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
-            return true;
-        if (Clock::now() >= giveUp)
-            break;
-        const timespec pause{0, 1'000'000};
-        ::nanosleep(&pause, nullptr);
-    }
-    std::thread([pid] {
-        int ignored = 0;
-        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+        bool found = false;
+        if (namespaced) {
+            found = ::kill(-1, SIGKILL) == 0;
+        } else {
+            const int processes = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            char entries[4096];
+            long got = 0;
+            while (processes >= 0 && (got = ::syscall(SYS_getdents64, processes, entries, sizeof entries)) > 0) {
+                for (long at = 0; at < got;) {
+                    const auto *entry = reinterpret_cast<const struct dirent64 *>(entries + at);
+                    at += entry->d_reclen;
+                    pid_t pid = 0;
+                    const char *digit = entry->d_name;
+                    for (; *digit >= '0' && *digit <= '9'; ++digit)
+                        pid = pid * 10 + (*digit - '0');
+                    if (*digit != '\0' || pid <= 0 || pid == self)
+                        continue;
+                    char path[40] = "/proc/";
+                    std::size_t length = 6;
+                    for (const char *c = entry->d_name; *c && length < sizeof path - 6; ++c)
+                        path[length++] = *c;
+                    std::memcpy(path + length, "/stat", 6);
+                    char stat[512];
+                    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+                    const ssize_t size = file >= 0 ? ::read(file, stat, sizeof stat - 1) : -1;
+                    if (file >= 0)
+                        ::close(file);
+                    if (size <= 0)
+                        continue;
+                    // pid (name) state ppid: the name may hold anything, so read from its last bracket.
+                    const char *bracket = nullptr;
+                    for (ssize_t i = 0; i < size; ++i)
+                        bracket = stat[i] == ')' ? stat + i : bracket;
+                    if (!bracket || bracket + 4 >= stat + size)
+                        continue;
+                    pid_t parent = 0;
+                    for (const char *c = bracket + 4; c < stat + size && *c >= '0' && *c <= '9'; ++c)
+                        parent = parent * 10 + (*c - '0');
+                    if (parent == self) {
+                        ::kill(pid, SIGKILL);
+                        found = true;
+                    }
+                }
+            }
+            if (processes >= 0)
+                ::close(processes);
         }
-    }).detach();
-    return false;
+        siginfo_t info = {};
+        if (::waitid(P_ALL, 0, &info, WEXITED | (found ? 0 : WNOHANG)) != 0 && errno == ECHILD)
+            return;
+        if (!found && info.si_pid == 0)
+            return;
+    }
 }
 
-// Waits for the child until the deadline or a stop, then kills it. Exited once it was reaped.
-Result::Outcome reap(pid_t pid, Clock::time_point deadline, int stopped, int &status)
+// Records how the program ended, once it has.
+void recordEnd(Keeper &keeper, pid_t program)
+{
+    siginfo_t info = {};
+    if (::waitid(P_PID, static_cast<id_t>(program), &info, WEXITED) == 0) {
+        keeper.ended = true;
+        keeper.signalled = info.si_code != CLD_EXITED;
+        keeper.code = info.si_status;
+    }
+}
+
+// The keeper: starts the program, waits for it or for the window to go, records how the program ended and
+// ends whatever is left. It shares the window's memory without being one of its threads, so it too only makes
+// system calls and writes nothing but its own stack, its Keeper and errno, which the thread that started it
+// reads only after a call of its own failed with EINTR, which no signal of that thread's causes.
+int keep(void *argument)
+{
+    const Start &start = *static_cast<const Start *>(argument);
+    ::setpgid(0, 0);
+    // The first in a namespace of its own: the kernel ends all of it with the keeper, killed with the window.
+    const bool namespaced = ::getpid() == 1;
+    if (namespaced && ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        return 0;
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    pollfd waits[2] = {{start.window, POLLIN, 0}, {-1, POLLIN, 0}};
+    if (::poll(waits, 1, 0) != 0)
+        return 0;
+    const pid_t self = ::getpid();
+    const pid_t program = ::vfork();
+    if (program == 0)
+        becomeProgram(start, self);
+    if (program < 0)
+        return 0;
+    start.keeper->started = true;
+    waits[1].fd = pidfdOf(program);
+    if (waits[1].fd < 0) {
+        recordEnd(*start.keeper, program);
+        endChildren(namespaced);
+        return 0;
+    }
+    // The window's descriptors are not the keeper's to hold: the output's end among them.
+    const int first = std::min(waits[0].fd, waits[1].fd);
+    const int second = std::max(waits[0].fd, waits[1].fd);
+    ::close_range(0, static_cast<unsigned>(first - 1), 0);
+    ::close_range(static_cast<unsigned>(first + 1), static_cast<unsigned>(second - 1), 0);
+    ::close_range(static_cast<unsigned>(second + 1), ~0U, 0);
+    for (;;) {
+        if (::poll(waits, 2, -1) < 0 && errno != EINTR)
+            break;
+        if (waits[1].revents != 0) {
+            recordEnd(*start.keeper, program);
+            break;
+        }
+        if (waits[0].revents != 0)
+            break;
+    }
+    endChildren(namespaced);
+    return 0;
+}
+
+// Kills the keeper's whole group. A child stuck in the kernel dies only when it leaves it: it is given a
+// moment, then left to a thread of its own to reap, with the keeper's stack, so that nobody waits for it.
+void killGroup(pid_t pid, int pidfd, void *stack)
+{
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    pollfd done{pidfd, POLLIN, 0};
+    siginfo_t info = {};
+    if (::poll(&done, 1, 100) > 0 && ::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED) == 0) {
+        ::close(pidfd);
+        ::munmap(stack, keeperSize);
+        return;
+    }
+    std::thread([pidfd, stack] {
+        siginfo_t ignored = {};
+        while (::waitid(P_PIDFD, static_cast<id_t>(pidfd), &ignored, WEXITED) != 0 && errno == EINTR) {
+        }
+        ::close(pidfd);
+        ::munmap(stack, keeperSize);
+    }).detach();
+}
+
+// Waits for the keeper until the deadline or a stop, then kills it. True once it was reaped.
+bool reap(pid_t pid, int pidfd, void *stack, Clock::time_point deadline, int stopped, Result::Outcome &outcome)
 {
     for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
-            return Result::Outcome::Exited;
-        // A pause of a millisecond, cut short by a stop.
-        pollfd stop{stopped, POLLIN, 0};
-        const bool stopRequested = ::poll(&stop, 1, 1) > 0;
-        if (stopRequested || Clock::now() >= deadline) {
-            killGroup(pid, status);
-            return stopRequested ? Result::Outcome::Cancelled : Result::Outcome::TimedOut;
+        int timeout = -1;
+        if (deadline != Clock::time_point::max())
+            timeout = static_cast<int>(std::clamp<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count() + 1, 0,
+                std::numeric_limits<int>::max()));
+        pollfd waits[] = {{pidfd, POLLIN, 0}, {stopped, POLLIN, 0}};
+        const int ready = ::poll(waits, 2, timeout);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready > 0 && waits[0].revents != 0) {
+            siginfo_t info = {};
+            ::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED);
+            return true;
+        }
+        if (ready > 0 || Clock::now() >= deadline) {
+            outcome = ready > 0 ? Result::Outcome::Cancelled : Result::Outcome::TimedOut;
+            killGroup(pid, pidfd, stack);
+            return false;
         }
     }
+}
+
+// Opens what the program may reach as Landlock rules; none where the kernel has no Landlock.
+Reach reachOf(const QString &program, const Sandbox &sandbox)
+{
+    Reach reach;
+    if (sandbox.readable.isEmpty() && sandbox.runnable.isEmpty())
+        return reach;
+    const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 0)
+        return reach;
+    reach.handled = (LANDLOCK_ACCESS_FS_MAKE_SYM << 1) - 1;
+    if (abi >= 2)
+        reach.handled |= LANDLOCK_ACCESS_FS_REFER;
+    const auto add = [&reach](const QString &path, bool run) {
+        FileHandle file(::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC));
+        struct stat status = {};
+        if (!file.isOpen() || ::fstat(file.get(), &status) != 0)
+            return;
+        std::uint64_t access = LANDLOCK_ACCESS_FS_READ_FILE | (run ? LANDLOCK_ACCESS_FS_EXECUTE : 0);
+        if (S_ISDIR(status.st_mode))
+            access |= LANDLOCK_ACCESS_FS_READ_DIR;
+        reach.rules.push_back({access, file.get()});
+        reach.held.push_back(std::move(file));
+    };
+    add(program, true);
+    for (const QString &path : sandbox.runnable)
+        add(path, true);
+    for (const QString &path : sandbox.readable)
+        add(path, false);
+    return reach;
 }
 
 // Becomes readable when the stop is requested, from whichever thread asks, so that a wait on the child ends at once.
@@ -137,7 +431,7 @@ private:
 } // namespace
 
 Result run(const QString &program, const QStringList &arguments, const Limits &limits, const Sandbox &sandbox,
-           std::stop_token stop)
+           std::stop_token stop, const OutputTaker &taker)
 {
     std::vector<QByteArray> words{QFile::encodeName(program)};
     for (const QString &argument : arguments)
@@ -152,34 +446,60 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     char *const preloadEnvironment[] = {preload.data(), nullptr};
     const sock_fprog filter{static_cast<unsigned short>(sandbox.filter.size()),
                             const_cast<sock_filter *>(sandbox.filter.data())};
+    const Reach reach = reachOf(program, sandbox);
 
     const FileHandle nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
     const StopEvent stopped(std::move(stop));
+    const FileHandle window(pidfdOf(::getpid()));
+    // Above the descriptors the program is given, so that none of them overwrites it.
+    const FileHandle opened(::open(QFile::encodeName(program).constData(), O_PATH | O_CLOEXEC));
+    const FileHandle executable(
+        opened.isOpen() ? ::fcntl(opened.get(), F_DUPFD_CLOEXEC, ReaderSandbox::programDescriptor + 1) : -1);
     int ends[2];
-    if (!nothing.isOpen() || !stopped.isOpen() || ::pipe2(ends, O_CLOEXEC) != 0)
+    if (!executable.isOpen() || !nothing.isOpen() || !stopped.isOpen() || !window.isOpen() ||
+        ::pipe2(ends, O_CLOEXEC) != 0)
         return {Result::Outcome::NotStarted, 0, {}};
     const FileHandle reading(ends[0]);
     FileHandle writing(ends[1]);
 
+    void *const stack =
+        ::mmap(nullptr, keeperSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED)
+        return {Result::Outcome::NotStarted, 0, {}};
+    Keeper *const keeper = new (stack) Keeper;
     const Start start{limits,
                       sandbox,
                       sandbox.filter.empty() ? nullptr : &filter,
-                      ::getpid(),
+                      reach,
                       writing.get(),
                       nothing.get(),
+                      executable.get(),
+                      window.get(),
                       argv.data(),
-                      sandbox.preload >= 0 ? preloadEnvironment : noEnvironment};
+                      sandbox.preload >= 0 ? preloadEnvironment : noEnvironment,
+                      keeper};
     const Clock::time_point deadline =
         limits.wallClock.count() > 0 ? Clock::now() + limits.wallClock : Clock::time_point::max();
-    // A copy of a large window process's page tables costs more than the read itself; vfork makes none.
-    const pid_t pid = ::vfork();
+    watchForTerm();
+    // The keeper shares the window's memory, as vfork would, so no copy of a large window's page tables is made;
+    // a PID namespace needs privileges the window may lack, and then the keeper is a subreaper alone.
+    char *const top = static_cast<char *>(stack) + keeperSize;
+    int pidfd = -1;
+    pid_t pid =
+        ::clone(keep, top, CLONE_VM | CLONE_PIDFD | CLONE_NEWPID | SIGCHLD, const_cast<Start *>(&start), &pidfd);
     if (pid < 0)
+        pid = ::clone(keep, top, CLONE_VM | CLONE_PIDFD | SIGCHLD, const_cast<Start *>(&start), &pidfd);
+    if (pid < 0) {
+        ::munmap(stack, keeperSize);
         return {Result::Outcome::NotStarted, 0, {}};
-    if (pid == 0)
-        becomeChild(start);
+    }
+    // Set from both sides, so that the group exists whichever of the two gets there first.
+    ::setpgid(pid, pid);
+    const Registered registered(pid);
     writing = FileHandle();
 
     Result result{Result::Outcome::Exited, 0, {}};
+    qsizetype taken = 0;
     char buffer[65536];
     for (;;) {
         int timeout = -1;
@@ -208,25 +528,34 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
             continue;
         if (got <= 0)
             break;
-        if (result.output.size() + got > limits.outputCap) {
+        taken += got;
+        if (taken > limits.outputCap) {
             result.outcome = Result::Outcome::OutputTooLong;
             break;
         }
-        result.output.append(buffer, got);
+        if (!taker) {
+            result.output.append(buffer, got);
+        } else if (!taker(QByteArrayView(buffer, got))) {
+            result.outcome = Result::Outcome::Refused;
+            break;
+        }
     }
-    int status = 0;
     if (result.outcome != Result::Outcome::Exited) {
-        killGroup(pid, status);
+        killGroup(pid, pidfd, stack);
         return result;
     }
-    result.outcome = reap(pid, deadline, stopped.get(), status);
-    if (result.outcome != Result::Outcome::Exited)
+    if (!reap(pid, pidfd, stack, deadline, stopped.get(), result.outcome))
         return result;
-    if (WIFSIGNALED(status)) {
+    const Keeper ended = *keeper;
+    ::close(pidfd);
+    ::munmap(stack, keeperSize);
+    if (!ended.started || !ended.ended) {
+        result.outcome = Result::Outcome::NotStarted;
+    } else if (ended.signalled) {
         result.outcome = Result::Outcome::Signalled;
-        result.code = WTERMSIG(status);
+        result.code = ended.code;
     } else {
-        result.code = WEXITSTATUS(status);
+        result.code = ended.code;
         if (result.code == notStartedStatus)
             result.outcome = Result::Outcome::NotStarted;
         else if (result.code == ReaderSandbox::notSandboxedStatus)

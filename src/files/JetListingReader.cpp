@@ -5,6 +5,7 @@
 #include "files/JetReaderProcess.h"
 #include "files/ListingErrors.h"
 #include "model/NodeCollection.h"
+#include "model/TextLimit.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -18,120 +19,217 @@
 using namespace ListingRules;
 
 namespace {
-// The reader program's frames for the file, read in its sandbox.
-QByteArray runReader(const QString &reader, const QString &path, const QStringList &tables, std::size_t maxRows,
-                     std::stop_token stop)
-{
-    return JetReaderProcess::read(reader, path, QStringList{QString::number(maxRows)} + tables, std::move(stop));
-}
-
 bool isValue(char kind)
 {
     return kind == JetFrames::Null || kind == JetFrames::Integer || kind == JetFrames::Real ||
            kind == JetFrames::Text || kind == JetFrames::Bytes;
 }
 
-// The frames as they come, each checked as it is read; false at the first that does not belong where it is.
-class FrameParser
+// Longer names than this are no table's or column's the program asks for: they are passed over unread.
+constexpr quint32 longestName = 256;
+// A text of more UTF-8 bytes than this is longer than any the program keeps; only its start is read, which
+// is already too long.
+constexpr quint32 longestText = 3 * (MaxTextLength + 1);
+// No reader writes the decimal text of a real number anywhere near this long.
+constexpr quint32 longestReal = 1024;
+
+// The reader's output, parsed frame by frame as it comes: only the tables and the columns asked for are kept,
+// each table at most once and at most maxRows rows; every other frame is checked for its place and passed over
+// without being kept, so that what the output costs is what is kept of it.
+class FrameStream
 {
 public:
-    FrameParser(const QByteArray &output, std::size_t maxRows)
-        : output_(output)
+    FrameStream(const QStringList &tables, const QStringList &columns, std::size_t maxRows)
+        : wantedTables_(tables)
+        , wantedColumns_(columns)
         , maxRows_(maxRows)
     {}
+    // False at the first frame that does not belong where it is.
+    bool take(QByteArrayView bytes);
     // True when the output ended with its End frame and nothing after it.
-    bool parse();
+    bool ended() const { return ended_ && !inFrame_ && headerHave_ == 0; }
     QHash<QString, JetListingReader::Table> tables;
 
 private:
-    bool take(char kind, const char *payload, quint32 size);
-    bool takeValue(char kind, const char *payload, quint32 size);
+    bool begin();
+    bool end();
+    bool endValue();
+    bool isWantedColumn() const { return table_ && nextWanted_ < wanted_.size() && wanted_[nextWanted_] == column_; }
 
-    const QByteArray &output_;
-    std::size_t maxRows_;
-    qsizetype at_ = 0;
+    const QStringList wantedTables_;
+    const QStringList wantedColumns_;
+    const std::size_t maxRows_;
+    char header_[JetFrames::headerSize] = {};
+    unsigned headerHave_ = 0;
+    bool inFrame_ = false;
+    char kind_ = 0;
+    quint32 size_ = 0;
+    quint32 left_ = 0;
+    quint32 keep_ = 0;
+    QByteArray payload_;
+    bool ended_ = false;
+
+    // The table being read, when it is one that is kept, with its columns and rows so far.
     JetListingReader::Table *table_ = nullptr;
+    bool inTable_ = false;
+    std::size_t columns_ = 0;
     std::size_t rows_ = 0;
+    // The places of the kept columns among the table's, in order, and the value due next in the row.
+    std::vector<std::size_t> wanted_;
+    std::size_t column_ = 0;
+    std::size_t nextWanted_ = 0;
     std::size_t valuesDue_ = 0;
 };
 
-bool FrameParser::parse()
+bool FrameStream::take(QByteArrayView bytes)
 {
-    while (at_ + JetFrames::headerSize <= output_.size()) {
-        const char kind = output_[at_];
-        const quint32 size = qFromLittleEndian<quint32>(output_.constData() + at_ + 1);
-        at_ += JetFrames::headerSize;
-        if (size > static_cast<quint32>(output_.size() - at_))
+    while (!bytes.isEmpty()) {
+        if (ended_)
             return false;
-        const char *payload = output_.constData() + at_;
-        at_ += size;
-        if (kind == JetFrames::End)
-            return valuesDue_ == 0 && at_ == output_.size();
-        if (isValue(kind) != (valuesDue_ > 0) || !take(kind, payload, size))
+        if (inFrame_) {
+            const auto piece = static_cast<quint32>(std::min<qsizetype>(left_, bytes.size()));
+            if (const quint32 kept = static_cast<quint32>(payload_.size()); kept < keep_)
+                payload_.append(bytes.first(std::min(piece, keep_ - kept)));
+            bytes = bytes.sliced(piece);
+            left_ -= piece;
+            if (left_ == 0) {
+                inFrame_ = false;
+                if (!end())
+                    return false;
+            }
+            continue;
+        }
+        const auto piece = std::min<qsizetype>(JetFrames::headerSize - headerHave_, bytes.size());
+        std::copy_n(bytes.data(), piece, header_ + headerHave_);
+        headerHave_ += static_cast<unsigned>(piece);
+        bytes = bytes.sliced(piece);
+        if (headerHave_ < JetFrames::headerSize)
+            continue;
+        headerHave_ = 0;
+        kind_ = header_[0];
+        size_ = left_ = qFromLittleEndian<quint32>(header_ + 1);
+        payload_.clear();
+        if (!begin())
+            return false;
+        inFrame_ = left_ > 0;
+        if (!inFrame_ && !end())
             return false;
     }
-    return false;
+    return true;
 }
 
-bool FrameParser::take(char kind, const char *payload, quint32 size)
+// Decides, from the frame's kind and size, whether it belongs here and how much of it is kept.
+bool FrameStream::begin()
 {
-    switch (kind) {
+    if (kind_ != JetFrames::End && isValue(kind_) != (valuesDue_ > 0))
+        return false;
+    keep_ = 0;
+    switch (kind_) {
     case JetFrames::Table:
-        table_ = &tables[QString::fromUtf8(payload, size).toLower()];
-        rows_ = 0;
+    case JetFrames::Missing:
+    case JetFrames::Column:
+        keep_ = std::min(size_, longestName + 1);
+        break;
+    case JetFrames::Integer:
+        if (size_ != sizeof(qint64))
+            return false;
+        keep_ = isWantedColumn() ? size_ : 0;
+        break;
+    case JetFrames::Real:
+        if (size_ > longestReal)
+            return false;
+        keep_ = isWantedColumn() ? size_ : 0;
+        break;
+    case JetFrames::Text:
+        keep_ = isWantedColumn() ? std::min(size_, longestText) : 0;
+        break;
+    default:
+        break;
+    }
+    if (keep_ > 0)
+        payload_.reserve(keep_);
+    return true;
+}
+
+bool FrameStream::end()
+{
+    switch (kind_) {
+    case JetFrames::End:
+        ended_ = true;
+        return valuesDue_ == 0;
+    case JetFrames::Table: {
+        const QString name = payload_.size() > qsizetype(longestName) ? QString() : QString::fromUtf8(payload_);
+        table_ = nullptr;
+        inTable_ = true;
+        columns_ = rows_ = 0;
+        wanted_.clear();
+        if (!name.isEmpty() && wantedTables_.contains(name, Qt::CaseInsensitive)) {
+            // A reader writes each table once: a second one would get round the rows' limit.
+            if (tables.contains(name.toLower()))
+                return false;
+            table_ = &tables[name.toLower()];
+        }
         return true;
+    }
     case JetFrames::Missing:
         table_ = nullptr;
+        inTable_ = false;
         return true;
     case JetFrames::Column:
-        if (!table_ || rows_ > 0)
+        if (!inTable_ || rows_ > 0)
             return false;
-        table_->columns.push_back(QString::fromUtf8(payload, size));
+        if (table_ && payload_.size() <= qsizetype(longestName)) {
+            const QString name = QString::fromUtf8(payload_);
+            if (wantedColumns_.isEmpty() || wantedColumns_.contains(name, Qt::CaseInsensitive)) {
+                wanted_.push_back(columns_);
+                table_->columns.push_back(name);
+            }
+        }
+        ++columns_;
         return true;
     case JetFrames::Row:
-        if (!table_ || table_->columns.empty())
+        if (!inTable_ || columns_ == 0)
             return false;
         if (++rows_ > maxRows_)
             throw ListingErrors::tooManyRows(maxRows_);
-        // Room for the table's values at once: no more than the rest of the output has frames for, nor than the
-        // rows it may have can hold.
-        if (rows_ == 1)
-            table_->cells.reserve(std::min(static_cast<std::size_t>(output_.size() - at_) / JetFrames::headerSize,
-                                           maxRows_ * table_->columns.size()));
-        valuesDue_ = table_->columns.size();
+        valuesDue_ = columns_;
+        column_ = nextWanted_ = 0;
         return true;
     default:
-        return isValue(kind) && takeValue(kind, payload, size);
+        return isValue(kind_) && endValue();
     }
 }
 
-bool FrameParser::takeValue(char kind, const char *payload, quint32 size)
+bool FrameStream::endValue()
 {
-    std::vector<JetListingReader::Cell> &cells = table_->cells;
-    switch (kind) {
-    case JetFrames::Integer:
-        if (size != sizeof(qint64))
-            return false;
-        cells.emplace_back(qFromLittleEndian<qint64>(payload));
-        break;
-    case JetFrames::Real: {
-        bool ok = false;
-        const double number = QByteArrayView(payload, size).toDouble(&ok);
-        if (!ok)
-            return false;
-        cells.emplace_back(number);
-        break;
+    if (isWantedColumn()) {
+        std::vector<JetListingReader::Cell> &cells = table_->cells;
+        switch (kind_) {
+        case JetFrames::Integer:
+            cells.emplace_back(qFromLittleEndian<qint64>(payload_.constData()));
+            break;
+        case JetFrames::Real: {
+            bool ok = false;
+            const double number = payload_.toDouble(&ok);
+            if (!ok)
+                return false;
+            cells.emplace_back(number);
+            break;
+        }
+        case JetFrames::Text:
+            cells.emplace_back(std::in_place_type<QString>, QString::fromUtf8(payload_));
+            break;
+        case JetFrames::Bytes:
+            // Bytes are no value a listing holds: what they are tells all.
+            cells.emplace_back(std::in_place_type<QByteArray>);
+            break;
+        default:
+            cells.emplace_back();
+            break;
+        }
+        ++nextWanted_;
     }
-    case JetFrames::Text:
-        cells.emplace_back(std::in_place_type<QString>, QString::fromUtf8(payload, size));
-        break;
-    case JetFrames::Bytes:
-        cells.emplace_back(std::in_place_type<QByteArray>, payload, size);
-        break;
-    default:
-        cells.emplace_back();
-        break;
-    }
+    ++column_;
     --valuesDue_;
     return true;
 }
@@ -215,19 +313,22 @@ bool isJetFile(const QString &path)
 }
 
 QHash<QString, Table> readTables(const QString &reader, const QString &path, const QStringList &tables,
-                                 std::size_t maxRows, std::stop_token stop)
+                                 std::size_t maxRows, std::stop_token stop, const QStringList &columns)
 {
-    const QByteArray output = runReader(reader, path, tables, maxRows, std::move(stop));
-    FrameParser parser(output, maxRows);
-    if (!parser.parse())
+    FrameStream frames(tables, columns, maxRows);
+    JetReaderProcess::read(
+        reader, path, QStringList{QString::number(maxRows)} + tables,
+        [&frames](QByteArrayView piece) { return frames.take(piece); }, std::move(stop));
+    if (!frames.ended())
         throw ListingErrors::databaseDamaged(path);
-    return std::move(parser.tables);
+    return std::move(frames.tables);
 }
 
 std::optional<ListingRows> read(const QString &reader, const QString &path, std::stop_token stop)
 {
-    const QHash<QString, Table> tables = readTables(
-        reader, path, {categoryTable, itemTable}, static_cast<std::size_t>(NodeCollection::MaxCount), std::move(stop));
+    const QHash<QString, Table> tables =
+        readTables(reader, path, {categoryTable, itemTable}, static_cast<std::size_t>(NodeCollection::MaxCount),
+                   std::move(stop), {keyField, catField, descField, markerField});
     for (const QString &name : {categoryTable, itemTable}) {
         if (!tables.contains(name.toLower()))
             throw ListingErrors::tableNotFound(name);

@@ -28,10 +28,12 @@ struct Table
     std::vector<Cell> cells;
 };
 
-// The named tables in full, by their names in lower case, at most maxRows rows each (more fail as Overflow);
-// a table the file does not have is left out. A stop requested meanwhile ends the reader at once.
+// The named tables, by their names in lower case, at most maxRows rows each (more fail as Overflow); a table
+// the file does not have is left out. Only the named columns are kept (all for none); of a text only as much as
+// shows it is too long for the program, and of bytes only that they are bytes. A stop requested meanwhile ends
+// the reader at once.
 QHash<QString, Table> readTables(const QString &reader, const QString &path, const QStringList &tables,
-                                 std::size_t maxRows, std::stop_token stop = {});
+                                 std::size_t maxRows, std::stop_token stop = {}, const QStringList &columns = {});
 
 // The listing the file holds, in the rows' order; no value when the first category row by Key has no marker.
 // A file without the tables fails with the table-not-found error.

@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -60,7 +62,8 @@ FileHandle openForReader(const QString &path)
 }
 } // namespace
 
-QByteArray read(const QString &reader, const QString &path, const QStringList &arguments, std::stop_token stop)
+void read(const QString &reader, const QString &path, const QStringList &arguments,
+          const std::function<bool(QByteArrayView)> &frames, std::stop_token stop)
 {
     const FileHandle file = openForReader(path);
     const QFileInfo program(reader);
@@ -68,7 +71,11 @@ QByteArray read(const QString &reader, const QString &path, const QStringList &a
         throw notStarted(reader);
     const QString library = program.dir().filePath(QString::fromLatin1(sandboxLibrary));
     const FileHandle preload(::open(QFile::encodeName(library).constData(), O_RDONLY | O_CLOEXEC));
-    ChildProcess::Sandbox sandbox{file.get(), preload.get(), ReaderSandbox::loadingFilter()};
+    // The loader's cache and the system's libraries, the interpreter among them, and the sandbox library.
+    const QStringList libraries{QStringLiteral("/lib"), QStringLiteral("/lib64"), QStringLiteral("/usr/lib"),
+                                QStringLiteral("/usr/lib64")};
+    ChildProcess::Sandbox sandbox{file.get(), preload.get(), ReaderSandbox::loadingFilter(),
+                                  QStringList{QStringLiteral("/etc/ld.so.cache"), library}, libraries};
     if (!preload.isOpen() || sandbox.filter.empty())
         throw notSandboxed(path);
 
@@ -76,7 +83,30 @@ QByteArray read(const QString &reader, const QString &path, const QStringList &a
     ChildProcess::Limits limits = readerLimits;
     if (stop.stop_possible())
         limits.wallClock = {};
-    ChildProcess::Result result = ChildProcess::run(reader, arguments, limits, sandbox, std::move(stop));
+    // Output that does not start with the sandbox's mark comes from a reader the sandbox never reached.
+    const QByteArrayView mark(ReaderSandbox::sealedMark.data(), qsizetype(ReaderSandbox::sealedMark.size()));
+    QByteArray start;
+    bool marked = false;
+    std::exception_ptr thrown;
+    const auto take = [&](QByteArrayView piece) {
+        if (!marked) {
+            const qsizetype needed = std::min(mark.size() - start.size(), piece.size());
+            start += piece.first(needed);
+            piece = piece.sliced(needed);
+            if (start.size() < mark.size())
+                return true;
+            if (start != mark)
+                return false;
+            marked = true;
+        }
+        try {
+            return piece.isEmpty() || frames(piece);
+        } catch (...) {
+            thrown = std::current_exception();
+            return false;
+        }
+    };
+    const ChildProcess::Result result = ChildProcess::run(reader, arguments, limits, sandbox, std::move(stop), take);
     using Outcome = ChildProcess::Result::Outcome;
     switch (result.outcome) {
     case Outcome::Cancelled:
@@ -94,14 +124,14 @@ QByteArray read(const QString &reader, const QString &path, const QStringList &a
         break;
     case Outcome::Exited:
     case Outcome::OutputTooLong:
+    case Outcome::Refused:
         break;
     }
-    // Output that does not start with the sandbox's mark comes from a reader the sandbox never reached.
-    const QByteArrayView mark(ReaderSandbox::sealedMark.data(), qsizetype(ReaderSandbox::sealedMark.size()));
-    if (!result.output.startsWith(mark))
+    if (!marked)
         throw notSandboxed(path);
+    if (thrown)
+        std::rethrow_exception(thrown);
     if (result.outcome != Outcome::Exited || result.code != 0)
         throw ListingErrors::databaseDamaged(path);
-    return result.output.sliced(mark.size());
 }
 } // namespace JetReaderProcess

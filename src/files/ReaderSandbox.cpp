@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 
 #include <memory>
 
@@ -31,12 +32,17 @@ bool allow(scmp_filter_ctx filter, int call)
 
 // Reading the file on standard input, writing standard output and error, memory and the end; and asking
 // its own and its parent's number, which tells nothing and which a failing library asks before it aborts.
-bool allowReading(scmp_filter_ctx filter)
+// Memory is made executable only while the loader maps the libraries.
+bool allowReading(scmp_filter_ctx filter, bool loading)
 {
-    for (const int call :
-         {SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect), SCMP_SYS(madvise),
-          SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(getpid), SCMP_SYS(getppid)}) {
+    for (const int call : {SCMP_SYS(brk), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(exit),
+                           SCMP_SYS(exit_group), SCMP_SYS(getpid), SCMP_SYS(getppid)}) {
         if (!allow(filter, call))
+            return false;
+    }
+    for (const int call : {SCMP_SYS(mmap), SCMP_SYS(mprotect)}) {
+        if (loading ? !allow(filter, call)
+                    : seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) != 0)
             return false;
     }
     return seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(read), 1, SCMP_A0(SCMP_CMP_EQ, 0)) == 0 &&
@@ -46,19 +52,26 @@ bool allowReading(scmp_filter_ctx filter)
 }
 
 // What the dynamic loader, the C library's start and the sandbox library need on top: files opened only
-// for reading, the thread set-up, and the calls that set up the reading filter and Landlock.
+// for reading (Landlock keeps them to the libraries), the thread set-up, the calls that set up the reading
+// filter and Landlock, the program's own path that a static C library reads at its start, and the one exec
+// that starts the reader: the program's descriptor is gone after it.
+// No other prctl, so nothing clears the parent-death signal.
 bool allowLoading(scmp_filter_ctx filter)
 {
     for (const int call :
          {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(lseek),
           SCMP_SYS(access), SCMP_SYS(arch_prctl), SCMP_SYS(set_tid_address), SCMP_SYS(set_robust_list), SCMP_SYS(rseq),
-          SCMP_SYS(getrandom), SCMP_SYS(futex), SCMP_SYS(execve), SCMP_SYS(prctl), SCMP_SYS(seccomp),
+          SCMP_SYS(getrandom), SCMP_SYS(futex), SCMP_SYS(readlink), SCMP_SYS(seccomp),
           SCMP_SYS(landlock_create_ruleset), SCMP_SYS(landlock_restrict_self)}) {
         if (!allow(filter, call))
             return false;
     }
     constexpr scmp_datum_t changing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND;
-    return seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, changing, 0)) ==
+    return seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1, SCMP_A0(SCMP_CMP_EQ, PR_SET_NO_NEW_PRIVS)) ==
+               0 &&
+           seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(execveat), 2, SCMP_A0(SCMP_CMP_EQ, programDescriptor),
+                            SCMP_A4(SCMP_CMP_EQ, AT_EMPTY_PATH)) == 0 &&
+           seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, changing, 0)) ==
                0 &&
            seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1, SCMP_A0(SCMP_CMP_EQ, 0)) == 0;
 }
@@ -67,7 +80,7 @@ bool allowLoading(scmp_filter_ctx filter)
 std::vector<sock_filter> loadingFilter()
 {
     const Filter filter = newFilter();
-    if (!filter || !allowReading(filter.get()) || !allowLoading(filter.get()))
+    if (!filter || !allowReading(filter.get(), true) || !allowLoading(filter.get()))
         return {};
     const FileHandle program(::memfd_create("reader-filter", MFD_CLOEXEC));
     if (!program.isOpen() || seccomp_export_bpf(filter.get(), program.get()) != 0)
@@ -84,6 +97,6 @@ std::vector<sock_filter> loadingFilter()
 bool installReadingFilter()
 {
     const Filter filter = newFilter();
-    return filter && allowReading(filter.get()) && seccomp_load(filter.get()) == 0;
+    return filter && allowReading(filter.get(), false) && seccomp_load(filter.get()) == 0;
 }
 } // namespace ReaderSandbox

@@ -9,12 +9,14 @@
 //
 // - The loading filter is installed by the program that starts the reader, between fork and exec, so it
 //   holds from the reader's first instruction, whatever the binary. It allows what the dynamic loader and
-//   the sandbox library need (opening files read-only, mapping them) and nothing that changes anything.
+//   the sandbox library need (opening files read-only, mapping them) and nothing that changes anything: no
+//   prctl but the one that forbids new privileges, no exec but the first. Landlock, set up by the starter
+//   too, keeps its opens to the loader's files.
 // - The reading filter is installed by the sandbox library, which the starter preloads into the reader:
 //   its constructor runs after the loader and before any of the reader's own code. It first sets up what
 //   is loaded lazily (iconv's conversions), then gives up every file right (Landlock) and installs this
 //   filter, which allows only reading the descriptor on standard input, writing standard output and error,
-//   memory and exit: no open, no exec, so the reader's own start was the only exec that passed.
+//   memory that is never made executable, and exit: no open, no exec.
 //
 // A reader the library never reaches (a static binary ignores preloading) keeps only the loading filter;
 // its output is refused, as it lacks the mark the library writes first.
@@ -24,6 +26,9 @@
 // its folder is called.
 namespace ReaderSandbox {
 inline constexpr int libraryDescriptor = 3;
+// The reader's program, held while its exec is prepared and closed by it: above any descriptor a reader may
+// open, so that no second exec finds a program there.
+inline constexpr int programDescriptor = 10;
 // Descriptors a reader holds once the library has closed its own: just those above it are refused.
 inline constexpr int readerDescriptors = 3;
 // The status of a reader whose sandbox could not be set up: it read nothing.

@@ -28,7 +28,7 @@ public:
         }
     }
 
-    const Node *current() const { return (*places_.back().siblings)[places_.back().row]; }
+    Node *current() const { return (*places_.back().siblings)[places_.back().row]; }
     bool wrapped() const { return wrapped_; }
 
     void next()
@@ -58,14 +58,14 @@ private:
     bool wrapped_ = false;
 };
 
-const Node *lastUnder(const Node *node)
+Node *lastUnder(Node *node)
 {
     while (!node->children().empty())
         node = node->children().back();
     return node;
 }
 
-const Node *previousInOrder(const NodeCollection &tree, const Node *node, bool &wrapped)
+Node *previousInOrder(const NodeCollection &tree, const Node *node, bool &wrapped)
 {
     if (node->row() > 0) {
         const std::vector<Node *> &siblings = node->parent() ? node->parent()->children() : tree.roots();
@@ -77,12 +77,32 @@ const Node *previousInOrder(const NodeCollection &tree, const Node *node, bool &
     return lastUnder(tree.roots().back());
 }
 
-Outcome outcome(bool found, bool wrapped)
+Outcome outcome(bool wrapped)
 {
-    if (!found)
-        return Outcome::NotFound;
     return wrapped ? Outcome::FoundAfterWrapping : Outcome::Found;
 }
+
+// Whether the node's text holds the needle, its text folded the first time only.
+bool holds(NodeCollection &tree, Node &node, const Needle &needle)
+{
+    switch (tree.searchForm(node)) {
+    case SearchForm::Unknown:
+        if (isAscii(node.text())) {
+            tree.keepSearchForm(node, SearchForm::Plain);
+            break;
+        }
+        tree.keepSearchForm(node, SearchForm::Folded, folded(node.text()));
+        return needle.isIn(tree.foldedText(node), false);
+    case SearchForm::Plain:
+        break;
+    case SearchForm::Folded:
+        return needle.isIn(tree.foldedText(node), false);
+    }
+    return needle.isIn(node.text(), true);
+}
+
+// The clock is read now and then only: most looks take far less than reading it.
+constexpr int looksBetweenClocks = 32;
 } // namespace
 
 QString folded(QStringView text)
@@ -96,66 +116,139 @@ QString folded(QStringView text)
 
 bool contains(QStringView text, const QString &foldedNeedle)
 {
-    // Most labels are plain ASCII, and for them a case-blind search is the whole comparison.
-    if (isAscii(text))
-        return text.contains(foldedNeedle, Qt::CaseInsensitive);
-    return folded(text).contains(foldedNeedle);
+    const Needle needle(foldedNeedle);
+    return isAscii(text) ? needle.isIn(text, true) : needle.isIn(folded(text), false);
 }
 
-Outcome inListing(MainState &state, const QString &needle, Direction direction, bool fromCurrent)
+Needle::Needle(QStringView text)
+    : folded_(folded(text))
+    , fallback_(static_cast<std::size_t>(folded_.size()))
 {
-    NodeCollection &tree = state.tvListing;
-    if (needle.isEmpty() || tree.count() == 0)
-        return Outcome::NotFound;
-    const QString sought = folded(needle);
-    auto select = [&](const Node *found, bool wrapped) {
-        Node &node = tree.item(found->index());
-        node.setSelected(true);
-        node.ensureVisible();
-        return outcome(true, wrapped);
-    };
-    const Node *start = tree.selectedItem();
-    if (direction == Direction::Next) {
-        TreeOrder order(tree, start ? *start : *tree.roots().front());
-        if (start && !fromCurrent)
-            order.next();
-        for (int seen = 0; seen < tree.count(); ++seen, order.next()) {
-            if (contains(order.current()->text(), sought))
-                return select(order.current(), order.wrapped());
-        }
-        return Outcome::NotFound;
+    // Knuth, Morris and Pratt's table: a mismatch after a partial match goes on from the longest start of the
+    // needle that ends there, so no character of the text is looked at twice.
+    qsizetype matched = 0;
+    for (qsizetype i = 1; i < folded_.size(); ++i) {
+        while (matched > 0 && folded_[i] != folded_[matched])
+            matched = fallback_[static_cast<std::size_t>(matched - 1)];
+        if (folded_[i] == folded_[matched])
+            ++matched;
+        fallback_[static_cast<std::size_t>(i)] = matched;
     }
-    bool wrapped = false;
-    const Node *node = start ? (fromCurrent ? start : previousInOrder(tree, start, wrapped)) : tree.roots().front();
-    for (int seen = 0; seen < tree.count(); ++seen, node = previousInOrder(tree, node, wrapped)) {
-        if (contains(node->text(), sought))
-            return select(node, wrapped);
+}
+
+bool Needle::isIn(QStringView text, bool plain) const
+{
+    const qsizetype length = folded_.size();
+    if (length == 0)
+        return true;
+    const QChar *needle = folded_.constData();
+    qsizetype matched = 0;
+    for (const QChar c : text) {
+        char16_t unit = c.unicode();
+        if (plain && unit >= u'A' && unit <= u'Z')
+            unit = static_cast<char16_t>(unit + (u'a' - u'A'));
+        while (matched > 0 && unit != needle[matched].unicode())
+            matched = fallback_[static_cast<std::size_t>(matched - 1)];
+        if (unit == needle[matched].unicode() && ++matched == length)
+            return true;
+    }
+    return false;
+}
+
+Search::Search(MainState &state, QStringView needle, Direction direction, bool fromCurrent, bool inSelectedList)
+    : state_(state)
+    , needle_(needle)
+    , direction_(direction)
+    , inSelectedList_(inSelectedList)
+    , fromCurrent_(fromCurrent)
+{}
+
+std::optional<Outcome> Search::resume(std::chrono::steady_clock::duration slice)
+{
+    const auto until = std::chrono::steady_clock::now() + slice;
+    return inSelectedList_ ? resumeInSelectedList(until) : resumeInListing(until);
+}
+
+std::optional<Outcome> Search::resumeInListing(std::chrono::steady_clock::time_point until)
+{
+    NodeCollection &tree = state_.tvListing;
+    if (needle_.isEmpty() || tree.count() == 0)
+        return Outcome::NotFound;
+    const bool forward = direction_ == Direction::Next;
+    if (!started_) {
+        started_ = true;
+        const Node *start = tree.selectedItem();
+        next_ = start ? start->index() : tree.roots().front()->index();
+        if (start && !fromCurrent_) {
+            if (forward) {
+                TreeOrder order(tree, *start);
+                order.next();
+                wrapped_ = order.wrapped();
+                next_ = order.current()->index();
+            } else {
+                next_ = previousInOrder(tree, start, wrapped_)->index();
+            }
+        }
+    }
+    if (next_ > tree.count())
+        next_ = tree.roots().front()->index();
+    auto select = [&](Node &found) {
+        found.setSelected(true);
+        found.ensureVisible();
+        return outcome(wrapped_);
+    };
+    Node *node = &tree.item(next_);
+    std::optional<TreeOrder> order;
+    if (forward)
+        order.emplace(tree, *node);
+    for (int looks = 1; seen_ < tree.count(); ++looks) {
+        if (holds(tree, *node, needle_))
+            return select(*node);
+        ++seen_;
+        if (forward) {
+            order->next();
+            wrapped_ = wrapped_ || order->wrapped();
+            node = order->current();
+        } else {
+            node = previousInOrder(tree, node, wrapped_);
+        }
+        if (looks % looksBetweenClocks == 0 && std::chrono::steady_clock::now() >= until) {
+            next_ = node->index();
+            return std::nullopt;
+        }
     }
     return Outcome::NotFound;
 }
 
-Outcome inSelectedList(MainState &state, const QString &needle, Direction direction, bool fromCurrent)
+std::optional<Outcome> Search::resumeInSelectedList(std::chrono::steady_clock::time_point until)
 {
-    ListBox &list = state.lstSelected;
+    ListBox &list = state_.lstSelected;
     const int count = list.count();
-    if (needle.isEmpty() || count == 0)
+    if (needle_.isEmpty() || count == 0)
         return Outcome::NotFound;
-    const QString sought = folded(needle);
-    const int forward = direction == Direction::Next ? 1 : -1;
-    const int current = list.listIndex();
-    int row = current < 0 ? (forward > 0 ? 0 : count - 1) : (fromCurrent ? current : current + forward);
-    bool wrapped = false;
-    for (int seen = 0; seen < count; ++seen, row += forward) {
-        if (row >= count || row < 0) {
-            row = (row + count) % count;
-            wrapped = true;
+    const int forward = direction_ == Direction::Next ? 1 : -1;
+    if (!started_) {
+        started_ = true;
+        const int current = list.listIndex();
+        next_ = current < 0 ? (forward > 0 ? 0 : count - 1) : (fromCurrent_ ? current : current + forward);
+    }
+    for (int looks = 1; seen_ < count; ++looks, ++seen_, next_ += forward) {
+        if (next_ >= count || next_ < 0) {
+            next_ = (next_ % count + count) % count;
+            wrapped_ = true;
         }
-        if (contains(list.entry(row).text, sought)) {
+        const QString &text = list.entry(next_).text;
+        if (isAscii(text) ? needle_.isIn(text, true) : needle_.isIn(folded(text), false)) {
             for (int selected : list.selectedRows())
                 list.setSelected(selected, false);
-            list.setSelected(row, true);
-            list.setListIndex(row);
-            return outcome(true, wrapped);
+            list.setSelected(next_, true);
+            list.setListIndex(next_);
+            return outcome(wrapped_);
+        }
+        if (looks % looksBetweenClocks == 0 && std::chrono::steady_clock::now() >= until) {
+            ++seen_;
+            next_ += forward;
+            return std::nullopt;
         }
     }
     return Outcome::NotFound;

@@ -8,6 +8,15 @@
 class Node;
 class NodeCollection;
 
+// How Find compares a node's text, worked out once and kept until the text changes: not yet known, the text as
+// it is (plain ASCII, compared case-blind), or a folded copy the collection keeps.
+enum class SearchForm : std::uint8_t
+{
+    Unknown,
+    Plain,
+    Folded,
+};
+
 // What an item's children() gives: items never have any.
 inline const std::vector<Node *> noChildren;
 
@@ -97,4 +106,5 @@ private:
     bool expanded_ : 1 = false;
     bool removing_ : 1 = false;
     bool hasKey_ : 1 = false;
+    SearchForm searchForm_ : 2 = SearchForm::Unknown;
 };

@@ -72,6 +72,9 @@ void Node::setText(const QString &text)
     if (text_ == text)
         return;
     text_ = text;
+    if (searchForm_ == SearchForm::Folded)
+        owner().foldedOf_.remove(this);
+    searchForm_ = SearchForm::Unknown;
     owner().changed(*this);
 }
 
@@ -228,6 +231,8 @@ void NodeCollection::remove(int index)
         node->removing_ = true;
         if (node->hasKey_)
             keys_.remove(keyOf_.take(node));
+        if (node->searchForm_ == SearchForm::Folded)
+            foldedOf_.remove(node);
     }
 
     // A node is always added after its parent, so nothing before the subtree's root moves. One pass
@@ -501,6 +506,7 @@ void NodeCollection::clear()
     selected_ = nullptr;
     keys_.clear();
     keyOf_.clear();
+    foldedOf_.clear();
     roots_.clear();
     releaseTexts();
     destroyAll();
@@ -588,6 +594,13 @@ std::vector<Node *> &NodeCollection::childrenOf(Node &parent)
         }
     }
     return childLists_[parent.children_ - 1u];
+}
+
+void NodeCollection::keepSearchForm(Node &node, SearchForm form, QString folded)
+{
+    node.searchForm_ = form;
+    if (form == SearchForm::Folded)
+        foldedOf_.insert(&node, std::move(folded));
 }
 
 void NodeCollection::destroy(Node *node)

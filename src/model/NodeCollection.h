@@ -135,6 +135,11 @@ public:
     // Expands or collapses a node for the program, as when a change is undone; the view follows.
     void putExpanded(Node &node, bool expanded);
 
+    // Find's form of the node's text (Node.h), kept with the node until its text changes.
+    SearchForm searchForm(const Node &node) const { return node.searchForm_; }
+    const QString &foldedText(const Node &node) const { return *foldedOf_.constFind(&node); }
+    void keepSearchForm(Node &node, SearchForm form, QString folded = {});
+
     // The node and every node under it, the node first, each parent before its children.
     static std::vector<Node *> subtreeNodes(Node &top);
 
@@ -184,6 +189,7 @@ private:
     std::vector<Node *> roots_;
     QHash<QString, Node *> keys_;
     QHash<const Node *, QString> keyOf_;
+    QHash<const Node *, QString> foldedOf_;
     // A deque, so that a list stays where it is while others are made.
     std::deque<std::vector<Node *>> childLists_;
     std::vector<std::uint16_t> freeLists_;

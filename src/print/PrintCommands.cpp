@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "app/ProductNotice.h"
 #include "model/NumberedError.h"
+#include "model/ShownText.h"
 #include "print/PrintOrder.h"
 #include "selected/SelectedList.h"
 
@@ -54,11 +55,11 @@ void writeDocument(MainState &state, const QString &subtitle)
     printer.printLine({});
     printer.setBold(true);
     printer.setFontSize(18);
-    printer.printLine(tree.item(1).text());
+    printer.printLine(ShownText::of(tree.item(1).text()));
     printer.setBold(false);
     printer.setFontSize(12);
     if (!subtitle.trimmed().isEmpty())
-        printer.printAtTab(entryColumn, subtitle);
+        printer.printAtTab(entryColumn, ShownText::of(subtitle));
     printer.printLine({});
 
     printer.setHangingIndent(groupHangingIndent);
@@ -68,7 +69,8 @@ void writeDocument(MainState &state, const QString &subtitle)
         const Group group{entry.itemData, (entry.flags & SelectedEntry::miscFlag) != 0,
                           (entry.flags & SelectedEntry::orphanFlag) != 0};
         if (!(group == previous)) {
-            const QString heading = PrintOrder::groupHeading(tree, group.number, group.misc, group.orphan);
+            const QString heading =
+                ShownText::of(PrintOrder::groupHeading(tree, group.number, group.misc, group.orphan));
             printer.setContinuedHeading({});
             printer.setBold(true);
             printer.printLine({});
@@ -78,7 +80,7 @@ void writeDocument(MainState &state, const QString &subtitle)
             previous = group;
         }
         printer.setBold(false);
-        printer.printAtTab(entryColumn, PrintOrder::entryText(entry.text));
+        printer.printAtTab(entryColumn, ShownText::of(PrintOrder::entryText(entry.text)));
     }
 
     printer.setContinuedHeading({});

@@ -34,12 +34,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -114,6 +116,11 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     const QByteArray savedGeometry = windowSettings().value(geometryKey).toByteArray();
     if (savedGeometry.size() == saveGeometry().size())
         restoreGeometry(savedGeometry);
+    historyFrame_ = new QTimer(this);
+    historyFrame_->setSingleShot(true);
+    historyFrame_->setInterval(16);
+    connect(historyFrame_, &QTimer::timeout, this, &MainWindow::takeSteps);
+    QCoreApplication::instance()->installEventFilter(&keyRepeats_);
     // Undo and redo change whether the listing is saved.
     connect(&state_.history.stack(), &QUndoStack::indexChanged, this, &MainWindow::showListingName);
     showListingName();
@@ -121,7 +128,52 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
 
 MainWindow::~MainWindow() = default;
 
+bool MainWindow::KeyRepeats::eventFilter(QObject *, QEvent *event)
+{
+    // A shortcut is tried on the key before the key itself is delivered, so its override tells first.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        repeating = static_cast<QKeyEvent *>(event)->isAutoRepeat();
+    return false;
+}
+
+void MainWindow::stepThroughHistory(int steps)
+{
+    pendingSteps_ += steps;
+    const bool repeated = std::exchange(keyRepeats_.repeating, false);
+    if (!repeated || !historyFrame_->isActive())
+        takeSteps();
+}
+
+void MainWindow::takeStep()
+{
+    const bool back = pendingSteps_ < 0;
+    pendingSteps_ += back ? 1 : -1;
+    perform([back](MainState &state) { back ? state.history.undo() : state.history.redo(); }, FocusAfter::Back);
+}
+
+void MainWindow::takeSteps()
+{
+    // A held key repeats faster than the tree is drawn again: the steps it asked for within a frame are taken
+    // at the frame's end, as many as fit into one, and the rest let go, so that the window never falls behind.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(12);
+    if (pendingSteps_ == 0)
+        return;
+    do
+        takeStep();
+    while (pendingSteps_ != 0 && std::chrono::steady_clock::now() < until);
+    pendingSteps_ = 0;
+    historyFrame_->start();
+}
+
 void MainWindow::run(const CommandFunction &command, FocusAfter focus)
+{
+    // Steps back and forth still waiting for their frame come first: they were asked for first.
+    while (pendingSteps_ != 0)
+        takeStep();
+    perform(command, focus);
+}
+
+void MainWindow::perform(const CommandFunction &command, FocusAfter focus)
 {
     // Taken before the command: a menu used from the keyboard holds the focus now, a dialog takes it meanwhile.
     const QPointer<QWidget> back = focus == FocusAfter::Tree ? tvListing_ : lastFocus_.data();
@@ -334,12 +386,13 @@ void MainWindow::buildMenus()
         });
         connect(&history, availableChanged, action, &QAction::setEnabled);
     };
-    QAction *undo = addCommand(edit, "mnuUndo", QStringLiteral("&Undo"), key("Ctrl+Z"),
-                               [](MainState &state) { state.history.undo(); });
+    QAction *undo = edit->addAction(QStringLiteral("&Undo"), this, [this] { stepThroughHistory(-1); });
+    undo->setObjectName(QStringLiteral("mnuUndo"));
+    undo->setShortcut(key("Ctrl+Z"));
     followHistory(undo, QStringLiteral("&Undo"), &QUndoStack::undoTextChanged, &QUndoStack::canUndoChanged,
                   history.canUndo());
-    QAction *redo =
-        addCommand(edit, "mnuRedo", QStringLiteral("&Redo"), {}, [](MainState &state) { state.history.redo(); });
+    QAction *redo = edit->addAction(QStringLiteral("&Redo"), this, [this] { stepThroughHistory(1); });
+    redo->setObjectName(QStringLiteral("mnuRedo"));
     redo->setShortcuts({key("Ctrl+Shift+Z"), key("Ctrl+Y")});
     followHistory(redo, QStringLiteral("&Redo"), &QUndoStack::redoTextChanged, &QUndoStack::canRedoChanged,
                   history.canRedo());
@@ -465,7 +518,13 @@ void MainWindow::buildFindBar()
     // A search changes only what is selected: it is no command that could leave an edit open or work unsaved.
     connect(findBar_, &FindBar::searchEdited, this, [this] { find(Find::Direction::Next, true); });
     connect(findBar_, &FindBar::nextRequested, this, [this] { find(Find::Direction::Next, false); });
+    searchSlices_ = new QTimer(this);
+    searchSlices_->setSingleShot(true);
+    searchSlices_->setInterval(0);
+    connect(searchSlices_, &QTimer::timeout, this, &MainWindow::searchOn);
     connect(findBar_, &FindBar::closed, this, [this] {
+        searchSlices_->stop();
+        search_.reset();
         showFindBar(false);
         (findInSelected_ ? static_cast<QWidget *>(lstSelected_) : tvListing_)->setFocus(Qt::OtherFocusReason);
     });
@@ -505,10 +564,22 @@ void MainWindow::findAgain(Find::Direction direction)
 
 void MainWindow::find(Find::Direction direction, bool fromCurrent)
 {
-    const QString text = findBar_->text();
-    const Find::Outcome outcome = findInSelected_ ? Find::inSelectedList(state_, text, direction, fromCurrent)
-                                                  : Find::inListing(state_, text, direction, fromCurrent);
-    switch (outcome) {
+    search_.emplace(state_, findBar_->text(), direction, fromCurrent, findInSelected_);
+    searchDirection_ = direction;
+    searchOn();
+}
+
+void MainWindow::searchOn()
+{
+    // A slice short enough that keys and paints get through between slices of a long search.
+    const std::optional<Find::Outcome> outcome = search_->resume(std::chrono::milliseconds(8));
+    if (!outcome) {
+        searchSlices_->start();
+        return;
+    }
+    search_.reset();
+    const Find::Direction direction = searchDirection_;
+    switch (*outcome) {
     case Find::Outcome::Found:
         findBar_->setStatus({});
         break;
@@ -517,7 +588,7 @@ void MainWindow::find(Find::Direction direction, bool fromCurrent)
                                                                : QStringLiteral("Went round to the end"));
         break;
     case Find::Outcome::NotFound:
-        findBar_->setStatus(text.isEmpty() ? QString() : QStringLiteral("Not found"));
+        findBar_->setStatus(findBar_->text().isEmpty() ? QString() : QStringLiteral("Not found"));
         break;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct MainState;
 class CaptionButton;
@@ -18,6 +19,7 @@ class QAction;
 class QGroupBox;
 class QMenu;
 class QStyle;
+class QTimer;
 
 // The one window of the program: shows a MainState and sends each menu item, button and key to its command.
 class MainWindow : public QMainWindow
@@ -76,6 +78,14 @@ private:
     void openFind();
     void findAgain(Find::Direction direction);
     void find(Find::Direction direction, bool fromCurrent);
+    // Runs a command without first taking the steps through the history still waiting.
+    void perform(const CommandFunction &command, FocusAfter focus);
+    // Undo (a negative number of steps) and Redo: at once, or, for a key held down, at the end of the frame.
+    void stepThroughHistory(int steps);
+    void takeStep();
+    void takeSteps();
+    // Runs a slice of the search under way, and says how it ended once it has.
+    void searchOn();
 
     MainState &state_;
     double dpi_;
@@ -88,6 +98,17 @@ private:
     QPointer<QWidget> lastFocus_;
     QSize designedSize_;
     bool findInSelected_ = false;
+    std::optional<Find::Search> search_;
+    Find::Direction searchDirection_ = Find::Direction::Next;
+    QTimer *searchSlices_ = nullptr;
+    // Whether the key being handled is one the keyboard repeats as it is held down.
+    struct KeyRepeats : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override;
+        bool repeating = false;
+    } keyRepeats_;
+    int pendingSteps_ = 0;
+    QTimer *historyFrame_ = nullptr;
     QAction *mnuSave_ = nullptr;
     QAction *mnuSaveAs_ = nullptr;
     QAction *mnuRemoveList_ = nullptr;

@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +21,69 @@
 #include <string_view>
 
 namespace {
+// Frames are gathered here and written in large pieces, without the C library's streams, which ask the
+// sandbox for more than writing.
+std::string pending;
+
+void flush()
+{
+    for (std::size_t at = 0; at < pending.size();) {
+        const ssize_t written = ::write(STDOUT_FILENO, pending.data() + at, pending.size() - at);
+        if (written <= 0)
+            break;
+        at += static_cast<std::size_t>(written);
+    }
+    pending.clear();
+}
+
 void answer()
 {
+    flush();
     const char end[] = {'E', 0, 0, 0, 0};
     ::write(STDOUT_FILENO, end, sizeof end);
+}
+
+// A frame as the reader writes it.
+void frame(char kind, std::string_view payload = {})
+{
+    const auto size = static_cast<std::uint32_t>(payload.size());
+    const char header[] = {kind, static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
+                           static_cast<char>(size >> 24)};
+    pending.append(header, sizeof header);
+    pending.append(payload);
+    if (pending.size() >= std::size_t(1) << 16)
+        flush();
+}
+
+void integer(long long value)
+{
+    char bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<char>(static_cast<unsigned long long>(value) >> (8 * i));
+    frame('I', std::string_view(bytes, sizeof bytes));
+}
+
+// A listing of that many categories, the first its title, whose Category table has that many columns besides
+// its own, each holding a text in every row; an empty Item table.
+void wideListing(int categories, int unused, std::string_view text)
+{
+    frame('T', "Category");
+    frame('C', "Key");
+    for (int column = 0; column < unused; ++column)
+        frame('C', "Unused" + std::to_string(column));
+    frame('C', "Desc");
+    frame('C', "SX_Valid_Table");
+    for (int row = 0; row < categories; ++row) {
+        frame('R');
+        integer(row + 1);
+        for (int column = 0; column < unused; ++column)
+            frame('S', text);
+        frame('S', "Category " + std::to_string(row + 1));
+        integer(row == 0 ? 1 : 0);
+    }
+    frame('T', "Item");
+    frame('C', "Cat");
+    frame('C', "Desc");
 }
 
 void act(std::string_view what, const char *other)
@@ -62,6 +123,9 @@ void act(std::string_view what, const char *other)
     } else if (what == "setsid") {
         ::setsid();
         ::sleep(60);
+    } else if (what == "mprotect") {
+        void *page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::mprotect(page, 4096, PROT_READ | PROT_EXEC);
     } else if (what == "exec") {
         char *const argv[] = {const_cast<char *>("/bin/true"), nullptr};
         ::execv(argv[0], argv);
@@ -89,6 +153,27 @@ void act(std::string_view what, const char *other)
         }
     } else if (what == "sleep") {
         ::sleep(60);
+    } else if (what == "repeat") {
+        // The same table again and again, each time with rows up to the limit.
+        for (int again = 0; again < 20; ++again) {
+            frame('T', "Category");
+            frame('C', "Key");
+            frame('C', "Desc");
+            frame('C', "SX_Valid_Table");
+            for (int row = 0; row < 32767; ++row) {
+                frame('R');
+                integer(row + 1);
+                frame('S', "A category");
+                integer(1);
+            }
+        }
+    } else if (what == "columns") {
+        wideListing(1000, 3000, "unused text");
+    } else if (what == "text") {
+        wideListing(1, 0, {});
+        frame('R');
+        integer(1);
+        frame('S', std::string(std::size_t(60) << 20, 'x'));
     } else if (what == "input") {
         // The file is on standard input, to be read as it is.
         char buffer[4096];

@@ -3,9 +3,11 @@
 #include "store/OpenListing.h"
 #include "support/JetListingWriter.h"
 #include "support/ListingFixture.h"
+#include "support/PeakMemory.h"
 #include "support/Processes.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gmock/gmock.h>
 
@@ -14,12 +16,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stop_token>
 #include <thread>
 
 namespace {
 const QString damaged = QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read.");
 const QString notValid = QStringLiteral("'%1' is not a valid Sorvix database.  Please try again.");
+const auto anyFrames = [](QByteArrayView) { return true; };
 
 // Stand-in readers, each under the name of what it does, in a folder with the sandbox library beside them
 // as the real reader has it, and "other", the file they aim at.
@@ -42,10 +46,10 @@ protected:
     QString readerPath(const QString &name) const { return pathOf(QStringLiteral("readers/") + name); }
 
     // Opens the listing with the stand-in that does `act`, as Open does, and gives what the person is told.
-    std::string openWith(const QString &act)
+    std::string openWith(const QString &act, const QString &standIn = QStringLiteral(SORVIX_STANDIN_READER))
     {
         const QString reader = readerPath(act);
-        QFile::link(QStringLiteral(SORVIX_STANDIN_READER), reader);
+        QFile::link(standIn, reader);
         desktop.listingFiles().setJetReader(reader);
         desktop.chooseFile(listing);
         desktop.answerMessage();
@@ -88,13 +92,95 @@ protected:
 TEST_F(JetReaderSandboxTest, EveryActOutsideReadingKillsTheReader)
 {
     for (const char *act : {"open", "socket", "ptrace", "peek", "kill", "fork", "unlink", "rename", "chmod",
-                            "ftruncate", "truncate", "setsid", "exec"}) {
+                            "ftruncate", "truncate", "setsid", "exec", "mprotect"}) {
         SCOPED_TRACE(act);
         EXPECT_EQ(openWith(QString::fromLatin1(act)), QString(damaged).arg(listing).toStdString());
         expectNothingChanged();
     }
     EXPECT_EQ(openWith(QStringLiteral("input")), QString(notValid).arg(listing).toStdString());
     expectNothingChanged();
+}
+
+// A reader linked statically never loads the sandbox library, so only what its starter set up holds it: it
+// cannot clear its parent-death signal, exec once more, or open a file that is not one of its libraries.
+TEST_F(JetReaderSandboxTest, AStaticReaderIsHeldByWhatItsStarterSetUp)
+{
+    const QString standIn = QStringLiteral(SORVIX_STATIC_STANDIN);
+    for (const char *act : {"pdeathsig", "exec", "open"}) {
+        SCOPED_TRACE(act);
+        EXPECT_EQ(openWith(QString::fromLatin1(act), standIn), QString(damaged).arg(listing).toStdString());
+        expectNothingChanged();
+    }
+    EXPECT_EQ(openWith(QStringLiteral("answer"), standIn), QString(notValid).arg(listing).toStdString());
+    expectNothingChanged();
+}
+
+// A reader that got round its filters, cleared its parent-death signal and started a child of its own still
+// ends with the program that started it, whether that program is killed or told to end.
+TEST_F(JetReaderSandboxTest, AReaderAndWhatItStartedEndWithTheProgramThatStartedIt)
+{
+    const QString keep = readerPath(QStringLiteral("keep"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(SORVIX_STATIC_STANDIN), keep));
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QProcess program;
+        program.start(QStringLiteral(SORVIX_JET_READ_ONCE), {QStringLiteral("--unfiltered"), keep});
+        ASSERT_TRUE(program.waitForStarted());
+        const auto pid = static_cast<pid_t>(program.processId());
+        // Its keeper, the reader and the reader's child, where the system lets the reader have one.
+        std::vector<pid_t> started;
+        for (int i = 0; i < 300 && started.size() < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            started = descendantsOf(pid);
+        }
+        ASSERT_GE(started.size(), 2u);
+        ::kill(pid, signal);
+        ASSERT_TRUE(program.waitForFinished());
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+        for (const pid_t process : started) {
+            for (int i = 0; i < 200 && isRunning(process); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_FALSE(isRunning(process)) << process;
+        }
+    }
+}
+
+// Whatever a reader writes, the window keeps no more of it than the listing needs: a table written again and
+// again, each time up to the rows' limit; thousands of columns the listing does not use; a text of 60 MiB. Each
+// read runs in a test program started afresh, whose peak so far is its own start.
+TEST_F(JetReaderSandboxTest, WhatAReaderWritesCostsNoMoreThanTheListingNeeds)
+{
+    const QByteArray peakRead = qgetenv("SORVIX_PEAK_READ");
+    if (!peakRead.isEmpty()) {
+        const long before = peakResidentKiB();
+        const std::string said = openWith(QString::fromLatin1(peakRead));
+        std::fprintf(stderr, "opened %d nodes, peak grew %ld KiB: %s\n", state.tvListing.count(),
+                     peakResidentKiB() - before, said.c_str());
+        return;
+    }
+    const struct
+    {
+        const char *act;
+        int nodes;
+        const char *said;
+    } cases[] = {
+        {"repeat", 1, "is damaged and cannot be read."},
+        {"columns", 1000, ""},
+        {"text", 1, "A text is longer than the 4096 characters a field holds."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.act);
+        QProcess opener;
+        startAfresh(opener, QStringLiteral("SORVIX_PEAK_READ"), QString::fromLatin1(c.act));
+        ASSERT_TRUE(opener.waitForFinished(60000));
+        const QRegularExpressionMatch figures =
+            QRegularExpression(QStringLiteral("opened (\\d+) nodes, peak grew (\\d+) KiB: (.*)\n"))
+                .match(QString::fromLocal8Bit(opener.readAllStandardError()));
+        ASSERT_TRUE(figures.hasMatch());
+        EXPECT_EQ(figures.captured(1).toInt(), c.nodes);
+        EXPECT_TRUE(figures.captured(3).endsWith(QString::fromUtf8(c.said))) << figures.captured(3).toStdString();
+        EXPECT_LT(figures.captured(2).toLong(), 64 << 10);
+    }
 }
 
 // Whatever else the reader does wrong, the open ends within the reader's limits with a message that says
@@ -163,7 +249,7 @@ TEST_F(JetReaderSandboxTest, AReadOfAStalledFileIsCutOffOrStoppedAndEndsWithItsP
     writer.write(JetListingWriter::jet3(JetListingWriter::generated(2, 3)).left(100));
     const auto start = std::chrono::steady_clock::now();
     try {
-        JetReaderProcess::read(QStringLiteral(SORVIX_JET_READER), slow, {QStringLiteral("100")});
+        JetReaderProcess::read(QStringLiteral(SORVIX_JET_READER), slow, {QStringLiteral("100")}, anyFrames);
         ADD_FAILURE() << "a stalled read gave an answer";
     } catch (const NumberedError &error) {
         EXPECT_EQ(error.description(),
@@ -181,7 +267,8 @@ TEST_F(JetReaderSandboxTest, AReadOfAStalledFileIsCutOffOrStoppedAndEndsWithItsP
     });
     const auto asked = std::chrono::steady_clock::now();
     try {
-        JetReaderProcess::read(QStringLiteral(SORVIX_JET_READER), slow, {QStringLiteral("100")}, stop.get_token());
+        JetReaderProcess::read(QStringLiteral(SORVIX_JET_READER), slow, {QStringLiteral("100")}, anyFrames,
+                               stop.get_token());
         ADD_FAILURE() << "a stopped read gave an answer";
     } catch (const NumberedError &error) {
         EXPECT_EQ(error.number(), ErrorNumber::CancelSelected);

@@ -27,6 +27,17 @@ inline std::vector<pid_t> childrenOf(pid_t parent)
     return children;
 }
 
+// The processes started by the given one, and those they started, and so on.
+inline std::vector<pid_t> descendantsOf(pid_t ancestor)
+{
+    std::vector<pid_t> found = childrenOf(ancestor);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        for (const pid_t child : childrenOf(found[i]))
+            found.push_back(child);
+    }
+    return found;
+}
+
 // Whether the process still runs: gone, or a zombie left to be reaped, it does not.
 inline bool isRunning(pid_t pid)
 {

@@ -1,6 +1,8 @@
 #include "support/ProgramWindow.h"
 
+#include <QClipboard>
 #include <QLabel>
+#include <QTimer>
 
 #include <functional>
 
@@ -121,4 +123,98 @@ TEST(FindTest, FindSearchesTheSelectedListWhenItHasTheFocus)
     QTest::keyClick(findField(p), Qt::Key_Escape);
     EXPECT_TRUE(p.list()->hasFocus());
     EXPECT_EQ(list.selectedRows(), std::vector<int>{1});
+}
+
+// Labels of thousands of accented letters and a pasted needle of two thousand: the search runs a slice at a time,
+// the window handling its events between slices, and ends on the one node that holds the needle. Closing the bar
+// while it runs stops it where it is.
+TEST(FindTest, ALongSearchLeavesTheWindowFreeBetweenSlicesAndFindsTheOneMatch)
+{
+    Program p;
+    NodeCollection &tree = p.state.tvListing;
+    const QString accents(4096, QChar(0xE9));
+    Node &category = p.category(accents);
+    for (int i = 0; i < 1500; ++i)
+        Listing::newItemNode(tree, category, accents);
+    const QString needle = QString(2047, QLatin1Char('E')) + QLatin1Char('z');
+    Node &match = Listing::newItemNode(tree, category, QString(2047, QChar(0xC9)) + QStringLiteral("Zebra"));
+    category.setSelected(true);
+    QApplication::processEvents();
+    QApplication::clipboard()->setText(needle);
+
+    QTest::keyClick(&p.window, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(findField(p), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(findField(p), Qt::Key_Escape);
+    for (int i = 0; i < 50; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(tree.selectedItem(), &category);
+
+    int turns = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { ++turns; });
+    ticks.start(0);
+    QTest::keyClick(&p.window, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(findField(p), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(findField(p)->text(), needle);
+    EXPECT_EQ(tree.selectedItem(), &category);
+    QTRY_COMPARE_WITH_TIMEOUT(tree.selectedItem(), &match, 60000);
+    EXPECT_GT(turns, 1);
+    EXPECT_EQ(status(p), QString());
+}
+
+// What a search keeps of each label follows the label: renamed in place, removed and another added into its room,
+// and the whole tree replaced as Open does.
+TEST(FindTest, ASearchFindsLabelsAsTheyAreAfterEveryChange)
+{
+    Program p;
+    NodeCollection &tree = p.state.tvListing;
+    Node &fruit = p.category(QStringLiteral("Obst"));
+    Listing::newItemNode(tree, fruit, QStringLiteral("Äpfel"));
+    fruit.setSelected(true);
+    QApplication::processEvents();
+    QTest::keyClick(&p.window, Qt::Key_F, Qt::ControlModifier);
+    auto find = [&](const QString &text) {
+        findField(p)->selectAll();
+        QTest::keyClicks(findField(p), text);
+        QApplication::processEvents();
+        return status(p).isEmpty() ? selectedText(p) : status(p);
+    };
+    const struct
+    {
+        const char *change;
+        std::function<void()> make;
+        const char *gone;
+        const char *found;
+    } changes[] = {
+        {"renamed in place",
+         [&] {
+             QLineEdit *editor = p.typeInPlace(*tree.selectedItem(), QStringLiteral("Ölbaum"));
+             QTest::keyClick(editor, Qt::Key_Return);
+         },
+         "apfel", "Ölbaum"},
+        {"removed, another added",
+         [&] {
+             tree.remove(tree.selectedItem()->index());
+             Listing::newItemNode(tree, fruit, QStringLiteral("Übel"));
+         },
+         "olbaum", "Übel"},
+        {"replaced",
+         [&] {
+             tree.replaceAll([&] {
+                 Listing::addTopLevelNode(tree);
+                 Listing::newItemNode(tree, Listing::newCategoryNode(tree, QStringLiteral("Brot")),
+                                      QStringLiteral("Café"));
+             });
+         },
+         "ubel", "Café"},
+    };
+    EXPECT_EQ(find(QStringLiteral("apfel")), QStringLiteral("Äpfel"));
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.change);
+        change.make();
+        QApplication::processEvents();
+        QTest::keyClick(&p.window, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(find(QString::fromUtf8(change.gone)), QStringLiteral("Not found"));
+        EXPECT_EQ(find(Find::folded(QString::fromUtf8(change.found))), QString::fromUtf8(change.found));
+    }
 }

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -340,4 +341,48 @@ TEST_F(MainWindowViewsTest, TheTreesColumnFitsTheWidestShownLabelThroughOpenExpa
     ASSERT_TRUE(editInPlace(sunscreen, QStringLiteral("Sunscreen")));
     checkColumn("an edit that shortens the widest label");
     EXPECT_LT(tree()->columnWidth(0), before);
+}
+
+// A label that steers its own direction is shown and printed in the order it is kept in, its steering characters
+// named, in the tree, the Selected List and the printed list; the label itself stays as it is.
+TEST_F(MainWindowViewsTest, LabelsAreShownAndPrintedInTheOrderTheyAreKeptIn)
+{
+    // Obeyed, the override lays "exe.txt" out as "txt.exe".
+    const QString kept = QChar(0x202E) + QStringLiteral("exe.txt");
+    auto readsAsKept = [](const QString &shown) {
+        QTextLayout layout(shown);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        // Where each word's middle letter is drawn, inside its run where a place has one side only.
+        return line.cursorToX(shown.indexOf(QStringLiteral("exe")) + 1) <
+               line.cursorToX(shown.indexOf(QStringLiteral("txt")) + 1);
+    };
+    ASSERT_FALSE(readsAsKept(kept));
+
+    // As a listing file may hold it.
+    Node &category = Listing::newCategoryNode(state.tvListing, kept);
+    state.lstSelected.addItem(kept, category.index());
+    state.commands.apply(CommandEvent::SelectedEntryAdded);
+    QApplication::processEvents();
+    const QModelIndex shownNode = tree()->treeModel().indexOf(&category);
+    EXPECT_TRUE(readsAsKept(shownNode.data(Qt::DisplayRole).toString()));
+    EXPECT_TRUE(readsAsKept(list()->model()->index(0, 0).data(Qt::DisplayRole).toString()));
+    EXPECT_EQ(category.text(), kept);
+    EXPECT_EQ(shownNode.data(Qt::EditRole).toString(), kept);
+    EXPECT_EQ(state.lstSelected.entry(0).text, kept);
+
+    desktop.answerInput(kept);
+    desktop.answerPrint();
+    child<QAction>("mnuPrint")->trigger();
+    int printed = 0;
+    for (const ScriptedDesktop::PrintedLine &line : desktop.takePrinted()) {
+        if (line.text.contains(QStringLiteral("exe.txt"))) {
+            SCOPED_TRACE(line.text.toStdString());
+            EXPECT_TRUE(readsAsKept(line.text));
+            ++printed;
+        }
+    }
+    // The subtitle, the category's heading and its entry.
+    EXPECT_EQ(printed, 3);
 }

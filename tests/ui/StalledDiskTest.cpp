@@ -167,7 +167,10 @@ TEST(StalledDiskTest, KillingTheWindowWhileItReadsFromAStalledDiskLeavesNoReader
         const pid_t reader = disk.stalledReader(10000);
         ASSERT_NE(reader, 0);
         if (k.kind == Kind::Jet) {
-            EXPECT_EQ(childrenOf(window), std::vector<pid_t>{reader});
+            // The window started its keeper, and the keeper the reader.
+            const std::vector<pid_t> keeper = childrenOf(window);
+            ASSERT_EQ(keeper.size(), 1u);
+            EXPECT_EQ(childrenOf(keeper[0]), std::vector<pid_t>{reader});
         }
         ::kill(window, SIGKILL);
         EXPECT_TRUE(QTest::qWaitFor([&] { return isKilled(reader); }, 2000));

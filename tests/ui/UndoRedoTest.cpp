@@ -302,3 +302,35 @@ TEST(UndoRedoTest, ANewNodeAndTheNameTypedForItAreOneStep)
     p.action("mnuUndo")->trigger();
     EXPECT_EQ(tree.item(4).text(), QStringLiteral("Salz & Pfeffer"));
 }
+
+// Ctrl+Z or Ctrl+Y held down repeats faster than the tree is drawn: the first press is taken at once, the repeats
+// of a frame together at its end, each step in turn, and a command given meanwhile comes after them.
+TEST(UndoRedoTest, HeldUndoAndRedoKeysAreTakenAFrameAtATime)
+{
+    Program p;
+    NodeCollection &tree = p.state.tvListing;
+    tree.item(1).setSelected(true);
+    for (int i = 0; i < 12; ++i)
+        click(p, "cmdListing_0");
+    const int full = tree.count();
+    p.activate();
+    auto hold = [&](Qt::Key key, int repeats) {
+        QWidget *focus = QApplication::focusWidget();
+        for (int i = 0; i < repeats; ++i)
+            QTest::simulateEvent(focus, true, key, Qt::ControlModifier, {}, i > 0);
+        QTest::simulateEvent(focus, false, key, Qt::ControlModifier, {}, false);
+    };
+
+    hold(Qt::Key_Z, 10);
+    EXPECT_EQ(tree.count(), full - 1);
+    QTRY_COMPARE(tree.count(), full - 10);
+    hold(Qt::Key_Y, 4);
+    QTRY_COMPARE(tree.count(), full - 6);
+
+    hold(Qt::Key_Z, 3);
+    click(p, "cmdListing_0");
+    EXPECT_EQ(tree.count(), full - 8);
+    EXPECT_FALSE(p.action("mnuRedo")->isEnabled());
+    QTest::qWait(50);
+    EXPECT_EQ(tree.count(), full - 8);
+}

@@ -1,5 +1,7 @@
 #include "desktop/qt/ListBoxModel.h"
 
+#include "model/ShownText.h"
+
 ListBoxModel::ListBoxModel(ListBox &list, QObject *parent)
     : QAbstractListModel(parent)
     , list_(list)
@@ -21,7 +23,9 @@ QVariant ListBoxModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= list_.count())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole)
+        return ShownText::of(list_.entry(index.row()).text);
+    if (role == Qt::AccessibleTextRole)
         return list_.entry(index.row()).text;
     return {};
 }

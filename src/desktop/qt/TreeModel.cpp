@@ -2,6 +2,7 @@
 
 #include "listing/MoveCommands.h"
 #include "listing/NodeTransfer.h"
+#include "model/ShownText.h"
 #include "model/TextLimit.h"
 
 #include "desktop/qt/NodeImages.h"
@@ -50,8 +51,8 @@ QString TreeModel::displayText(const QString &text)
     // Drawing and measuring a label costs by its length; the tree shows the start of a long one, as the
     // tree control of the listing's first platform did, and the editor shows it all.
     if (text.size() > DisplayLength)
-        return text.left(DisplayLength - 1) + QChar(0x2026);
-    return text;
+        return ShownText::of(text.left(DisplayLength - 1)) + QChar(0x2026);
+    return ShownText::of(text);
 }
 
 QModelIndex TreeModel::index(int row, int column, const QModelIndex &parent) const
