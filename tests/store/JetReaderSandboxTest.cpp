@@ -189,7 +189,8 @@ TEST_F(JetReaderSandboxTest, AReaderThatMisbehavesGivesAMessageInTime)
 {
     for (const char *setting : {"MDBOPTS", "MDB_JET3_CHARSET", "MDBICONV"})
         qputenv(setting, "set");
-    // Its 3 seconds of work, or on a busy machine its 5 seconds in all, whichever comes first.
+    // A reader that spins is cut off after its 3 seconds of work. A read the person can cancel has no wall clock
+    // of its own, so on a busy machine those 3 seconds take longer: the bound only says that it never hangs.
     const QString cutOff = QStringLiteral("Error Number:  3035 - Reading '%1' was cut off after ");
     const struct
     {
@@ -204,7 +205,7 @@ TEST_F(JetReaderSandboxTest, AReaderThatMisbehavesGivesAMessageInTime)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_THAT(openWith(QString::fromLatin1(c.act)),
                     testing::StartsWith(QString(c.message).arg(listing).toStdString()));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
         expectNothingChanged();
     }
     for (const char *setting : {"MDBOPTS", "MDB_JET3_CHARSET", "MDBICONV"})

@@ -195,12 +195,12 @@ TEST_F(MainWindowTest, OpensAtItsDesignedPlacesAndGrowsWithoutEverShrinking)
     const QSize opened = window.size();
     EXPECT_EQ(window.minimumSize(), opened);
     window.resize(opened * 2);
-    QTRY_COMPARE(window.size(), opened * 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == opened * 2; }));
     checkPlaces(window.centralWidget()->size() - designed);
     EXPECT_EQ(window.centralWidget()->width(), 2 * designed.width());
 
     window.resize(opened);
-    QTRY_COMPARE(window.size(), opened);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == opened; }));
     checkPlaces(QSize(0, 0));
 
     window.resize(opened - QSize(100, 50));
@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, OpensAtItsDesignedPlacesAndGrowsWithoutEverShrinking)
 
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     window.showMaximized();
-    QTRY_VERIFY(window.width() > opened.width() && window.height() > opened.height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.width() > opened.width() && window.height() > opened.height(); }));
     checkPlaces(window.centralWidget()->size() - designed);
 }
 
