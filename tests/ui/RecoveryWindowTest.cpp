@@ -25,6 +25,8 @@
 #include <tuple>
 #include <utility>
 
+#include <sys/file.h>
+
 // What keeps the recovery copy learns of changes from this one signal.
 TEST(RecoveryWindowTest, ChangedIsSignalledAfterACommandALabelEditAndARefusedClose)
 {
@@ -127,12 +129,15 @@ TEST(RecoveryWindowTest, AFolderThatCannotTakeCopiesIsToldInTheWindowUntilACopyI
     {
         NotAFolder,
         Full,
-        ReadOnly
+        ReadOnly,
+        HeldByAnother
     };
     const std::tuple<const char *, Trouble, const char *> cases[] = {
         {"not a folder", Trouble::NotAFolder, "'%1' is not a folder"},
         {"full", Trouble::Full, "the disk holding '%1' is full"},
         {"read-only", Trouble::ReadOnly, "'%1' is on a read-only disk"},
+        {"held by another program", Trouble::HeldByAnother,
+         "another Sorvix keeps the recovery copies in '%1' and holds them"},
     };
     for (const auto &[what, trouble, reason] : cases) {
         SCOPED_TRACE(what);
@@ -141,9 +146,14 @@ TEST(RecoveryWindowTest, AFolderThatCannotTakeCopiesIsToldInTheWindowUntilACopyI
         const QString folder = stateHome + QStringLiteral("/sorvix");
         ASSERT_TRUE(QDir().mkpath(stateHome));
         std::unique_ptr<Mount> mount;
+        QFile folderLock(folder + QStringLiteral("/folder.lock"));
         if (trouble == Trouble::NotAFolder) {
             QFile file(folder);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        } else if (trouble == Trouble::HeldByAnother) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(folderLock.open(QIODevice::ReadWrite));
+            ASSERT_EQ(::flock(folderLock.handle(), LOCK_EX | LOCK_NB), 0);
         } else {
             mount = std::make_unique<Mount>(stateHome, trouble == Trouble::Full ? QStringLiteral("size=256k")
                                                                                 : QStringLiteral("ro"));
@@ -169,6 +179,8 @@ TEST(RecoveryWindowTest, AFolderThatCannotTakeCopiesIsToldInTheWindowUntilACopyI
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const int height = window.height();
+        // As at the start, which goes on at once whatever holds the folder.
+        EXPECT_FALSE(recovery.offerLeftovers());
         // More than the full disk holds.
         for (int i = 0; i < 12; ++i)
             Listing::newCategoryNode(state.tvListing, QString(MaxTextLength, QLatin1Char('x')));
@@ -203,6 +215,9 @@ TEST(RecoveryWindowTest, AFolderThatCannotTakeCopiesIsToldInTheWindowUntilACopyI
             break;
         case Trouble::ReadOnly:
             ASSERT_TRUE(mount->makeWritable());
+            break;
+        case Trouble::HeldByAnother:
+            folderLock.close();
             break;
         }
         addCategory->click();
