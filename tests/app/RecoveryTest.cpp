@@ -20,6 +20,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <tuple>
 
 #include <sys/file.h>
@@ -581,4 +583,79 @@ TEST_F(RecoveryTest, AFolderHeldByAnotherProgramIsToldAndCopiesFollowOnceItIsFre
     EXPECT_EQ(next.notices, (std::vector{held, QString()}));
     EXPECT_EQ(files(QStringLiteral(".copy")).size(), 2);
     next.keeper.finish();
+}
+
+// Random work, a change at a time: each record, replayed on the state before it, gives the state after it,
+// whatever the change did to the numbering.
+TEST(RecoveryJournalTest, EachRecordTurnsTheStateBeforeItIntoTheStateAfterIt)
+{
+    ScriptedDesktop desktop;
+    MainState state{desktop};
+    NodeCollection &tree = state.tvListing;
+    ListBox &list = state.lstSelected;
+    Listing::addTopLevelNode(tree);
+    std::mt19937 random(11);
+    const auto any = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    const auto categories = [&] {
+        std::vector<int> found{1};
+        for (int i = 2; i <= tree.count(); ++i) {
+            if (!Listing::isItem(tree.item(i)))
+                found.push_back(i);
+        }
+        return found;
+    };
+    RecoveryCopy::Snapshot before = RecoveryCopy::take(state, 0);
+    // A removal is undone at the next step half the time: its nodes come back amid the others.
+    std::optional<NodeCollection::Subtree> removed;
+    for (int step = 1; step <= 400; ++step) {
+        if (removed) {
+            tree.restore(*removed);
+            removed.reset();
+        } else {
+            switch (any(8)) {
+            case 0:
+            case 1:
+                Listing::newCategoryNode(tree, QStringLiteral("category %1").arg(step),
+                                         any(2) ? QStringLiteral("K%1").arg(step) : QString());
+                break;
+            case 2:
+            case 3: {
+                const std::vector<int> under = categories();
+                Listing::newItemNode(tree, tree.item(under[std::size_t(any(int(under.size())))]),
+                                     QStringLiteral("item %1").arg(step));
+                break;
+            }
+            case 4:
+                if (tree.count() > 1) {
+                    const int index = 2 + any(tree.count() - 1);
+                    if (any(2))
+                        removed = tree.subtree(index);
+                    tree.remove(index);
+                }
+                break;
+            case 5:
+                tree.item(1 + any(tree.count())).setText(QStringLiteral("renamed %1").arg(step));
+                tree.setExpanded(tree.item(1 + any(tree.count())), any(2));
+                tree.item(1 + any(tree.count())).setSelected(true);
+                break;
+            case 6:
+                list.addItem(QStringLiteral("entry %1").arg(step), any(5), quint32(any(3)));
+                break;
+            default:
+                if (list.count() > 0)
+                    list.takeRows({any(list.count())});
+                state.bSaved = !state.bSaved;
+            }
+        }
+        SCOPED_TRACE(step);
+        const RecoveryCopy::Snapshot after = RecoveryCopy::take(state, step);
+        const QByteArray copy = RecoveryCopy::encode(before);
+        RecoveryCopy::Snapshot replayed = RecoveryCopy::decode(copy);
+        const RecoveryCopy::Replay replay = RecoveryCopy::replay(
+            replayed, copy, RecoveryCopy::journalHeader(copy) + RecoveryCopy::journalRecord(before, after));
+        ASSERT_EQ(replay.problem, QString());
+        ASSERT_EQ(replay.records, 1);
+        ASSERT_EQ(RecoveryCopy::encode(replayed), RecoveryCopy::encode(after));
+        before = after;
+    }
 }
