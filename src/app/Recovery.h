@@ -43,8 +43,10 @@ public:
     // empty text once they are kept again.
     void setNotice(std::function<void(const QString &problem)> notice);
 
-    // Offers each copy left by a program that is no longer running, newest first, and restores the first
-    // one the person takes; true when one was restored. A damaged copy is reported and set aside.
+    // Offers each copy left by a program that is no longer running, newest first, with the changes its journal
+    // holds, and restores the first one the person takes; true when one was restored. A damaged copy, or one
+    // whose restore did not finish, is reported and set aside; a newer version's or another user's is reported
+    // and left as it is. When another program holds the folder, nothing is offered and the notice says so.
     bool offerLeftovers();
     // The window changed something: the copy follows within the delay, or goes when nothing is left unsaved.
     void stateChanged();
