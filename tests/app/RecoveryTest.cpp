@@ -659,3 +659,41 @@ TEST(RecoveryJournalTest, EachRecordTurnsTheStateBeforeItIntoTheStateAfterIt)
         before = after;
     }
 }
+
+// The copy is marked while the tree is rebuilt from it, so that a program stopped meanwhile leaves a copy the
+// next start sets aside with a word, rather than offering it again; once restored, the mark goes.
+TEST_F(RecoveryTest, ACopyIsMarkedWhileItIsRestored)
+{
+    struct MarkSeen : NodeCollection::Observer
+    {
+        std::function<bool()> marked;
+        bool seen = false;
+        void nodeAboutToBeAdded(Node *, int) override {}
+        void nodeAdded(Node &) override {}
+        void nodeAboutToBeRemoved(Node &) override {}
+        void nodeRemoved() override {}
+        void aboutToClear() override { seen = marked(); }
+        void cleared() override {}
+        void nodeChanged(Node &) override {}
+        void nodeExpandedChanged(Node &) override {}
+        void selectedNodeChanged(Node *) override {}
+        void ensureVisibleCalled(Node &) override {}
+        void labelEditStarted(Node &) override {}
+        void setFocusCalled() override {}
+    };
+    {
+        Program ended(folder);
+        doWork(ended.state);
+        ended.keepNow();
+    }
+    Program next(folder);
+    MarkSeen observer;
+    observer.marked = [&] { return files(QStringLiteral(".restoring")).size() == 1; };
+    next.state.tvListing.setObserver(&observer);
+    next.desktop.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(next.keeper.offerLeftovers());
+    next.state.tvListing.setObserver(nullptr);
+    EXPECT_TRUE(observer.seen);
+    EXPECT_EQ(files(QStringLiteral(".restoring")), QStringList());
+    next.keeper.finish();
+}
