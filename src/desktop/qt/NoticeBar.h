@@ -11,6 +11,7 @@ class QLabel;
 // Each place that has something to say owns a bar of its own.
 class NoticeBar : public QFrame
 {
+    Q_OBJECT
 public:
     explicit NoticeBar(QWidget *parent = nullptr);
 
