@@ -472,8 +472,7 @@ void Recovery::prepare()
 void Recovery::writeCopy(const std::shared_ptr<RecoveryCopy::Snapshot> &snapshot)
 {
     prepare();
-    if (!written_ || !journal_.isOpen() || journalRecords_ >= journalRecordsAtMost ||
-        journalSize_ > copySize_ / 2 + journalSlack) {
+    if (!written_ || !journal_.isOpen()) {
         writeWhole(snapshot);
     } else {
         const QByteArray record = RecoveryCopy::journalRecord(*written_, *snapshot);
@@ -485,6 +484,9 @@ void Recovery::writeCopy(const std::shared_ptr<RecoveryCopy::Snapshot> &snapshot
             journalSize_ += record.size();
             ++journalRecords_;
         }
+        // The change is safe in the journal already; the copy written anew only makes the journal short again.
+        if (journalRecords_ >= journalRecordsAtMost || journalSize_ > copySize_ / 2 + journalSlack)
+            writeWhole(snapshot);
     }
     // The state written before is emptied here, off the window's thread, and kept with its room for the next copy.
     std::shared_ptr<RecoveryCopy::Snapshot> previous = std::exchange(written_, snapshot);

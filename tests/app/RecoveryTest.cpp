@@ -697,3 +697,31 @@ TEST_F(RecoveryTest, ACopyIsMarkedWhileItIsRestored)
     EXPECT_EQ(files(QStringLiteral(".restoring")), QStringList());
     next.keeper.finish();
 }
+
+// A journal grown past half its copy and a little more is folded into a copy written anew, which starts a journal
+// of its own; the work comes back the same either side of it.
+TEST_F(RecoveryTest, AJournalGrownLongIsFoldedIntoANewCopy)
+{
+    Program program(folder);
+    doWork(program.state);
+    program.keepNow();
+    const QString copy = path(files(QStringLiteral(".copy")).value(0));
+    const QString journal = path(files(QStringLiteral(".journal")).value(0));
+    const QByteArray first = contents(copy);
+    bool folded = false;
+    for (int round = 0; round < 12 && !folded; ++round) {
+        program.state.tvListing.item(3).setText(QString(MaxTextLength, QChar(u'a' + round)));
+        program.keepNow();
+        folded = contents(copy) != first;
+        const QByteArray whole = contents(copy);
+        RecoveryCopy::Snapshot snapshot = RecoveryCopy::decode(whole);
+        EXPECT_EQ(RecoveryCopy::replay(snapshot, whole, contents(journal)).problem, QString());
+        ScriptedDesktop desktop;
+        MainState restored{desktop};
+        RecoveryCopy::restore(restored, snapshot);
+        EXPECT_EQ(describe(restored), describe(program.state));
+    }
+    EXPECT_TRUE(folded);
+    EXPECT_EQ(contents(journal), RecoveryCopy::journalHeader(contents(copy)));
+    program.keeper.finish();
+}
