@@ -32,7 +32,6 @@ const QString copySuffix = QStringLiteral(".copy");
 const QString lockSuffix = QStringLiteral(".lock");
 const QString partSuffix = QStringLiteral(".copy.part");
 const QString journalSuffix = QStringLiteral(".journal");
-const QString journalPartSuffix = QStringLiteral(".journal.part");
 const QString restoringSuffix = QStringLiteral(".restoring");
 const QString damagedSuffix = QStringLiteral(".damaged");
 const QString folderLockName = QStringLiteral("folder.lock");
@@ -150,9 +149,8 @@ void writeAll(int file, QByteArrayView bytes)
     }
 }
 
-// Writes a new file beside the one it replaces, synced, and renames it over it; the open new file is handed
-// back.
-FileHandle replaceFile(const QString &part, const QString &path, QByteArrayView bytes)
+// Writes a new file beside the one it replaces, synced, and renames it over it.
+void replaceFile(const QString &part, const QString &path, QByteArrayView bytes)
 {
     FileHandle file(::open(nameOf(part).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.isOpen())
@@ -167,7 +165,6 @@ FileHandle replaceFile(const QString &part, const QString &path, QByteArrayView 
     }
     if (std::rename(nameOf(part).constData(), nameOf(path).constData()) != 0)
         cannotKeep();
-    return file;
 }
 
 // Opens a lock file, making it when missing, and takes its lock without waiting: an empty handle when
@@ -282,7 +279,7 @@ struct Recovery::Leftover
     void remove(const QString &folder)
     {
         const FolderLock guard(folder);
-        for (const QString &suffix : {copySuffix, partSuffix, journalSuffix, journalPartSuffix, restoringSuffix})
+        for (const QString &suffix : {copySuffix, partSuffix, journalSuffix, restoringSuffix})
             removeLeft(file(suffix));
         removeLeft(file(lockSuffix));
     }
@@ -504,13 +501,16 @@ void Recovery::writeWhole(const std::shared_ptr<RecoveryCopy::Snapshot> &snapsho
     journal_ = FileHandle();
     const QByteArray bytes = RecoveryCopy::encode(*snapshot);
     replaceFile(ownFile(partSuffix), ownFile(copySuffix), bytes);
-    // The journal of the copy before no longer follows this one: the replay leaves it unread until it is
-    // replaced.
-    FileHandle journal =
-        replaceFile(ownFile(journalPartSuffix), ownFile(journalSuffix), RecoveryCopy::journalHeader(bytes));
-    syncFolder(folder_);
-    if (::lseek(journal.get(), 0, SEEK_END) < 0)
+    // The journal of the copy before no longer follows this one, and the replay leaves it unread; emptied, it
+    // starts again with a header that the first record's sync takes to the disk. Cut short before, it is read as
+    // holding no change.
+    const QString journalPath = ownFile(journalSuffix);
+    FileHandle journal(::open(nameOf(journalPath).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!journal.isOpen())
         cannotKeep();
+    writeAll(journal.get(), RecoveryCopy::journalHeader(bytes));
+    syncFolder(folder_);
     journal_ = std::move(journal);
     copySize_ = bytes.size();
     journalSize_ = RecoveryCopy::journalHeaderSize;
@@ -521,7 +521,7 @@ void Recovery::removeCopy(bool lockToo)
 {
     written_.reset();
     journal_ = FileHandle();
-    for (const QString &suffix : {copySuffix, partSuffix, journalSuffix, journalPartSuffix})
+    for (const QString &suffix : {copySuffix, partSuffix, journalSuffix})
         removeFile(ownFile(suffix));
     if (lockToo && lock_.isOpen()) {
         const FolderLock guard(folder_);
@@ -558,8 +558,7 @@ bool Recovery::offerLeftovers()
             if (!leftover->lock.isOpen())
                 continue;
             if (!isCopy) {
-                for (const QString &suffix :
-                     {partSuffix, journalSuffix, journalPartSuffix, restoringSuffix, lockSuffix})
+                for (const QString &suffix : {partSuffix, journalSuffix, restoringSuffix, lockSuffix})
                     removeLeft(leftover->file(suffix));
                 continue;
             }
@@ -651,7 +650,7 @@ void Recovery::setAside(Leftover &leftover, const QString &problem)
     if (std::rename(nameOf(copy).constData(), nameOf(aside).constData()) == 0) {
         outcome = QStringLiteral("It has been set aside as '%1'.").arg(aside);
         const FolderLock guard(folder_);
-        for (const QString &suffix : {partSuffix, journalSuffix, journalPartSuffix, restoringSuffix, lockSuffix})
+        for (const QString &suffix : {partSuffix, journalSuffix, restoringSuffix, lockSuffix})
             removeLeft(leftover.file(suffix));
     } else {
         outcome = QStringLiteral("It could not be set aside (%1).").arg(QString::fromLocal8Bit(std::strerror(errno)));

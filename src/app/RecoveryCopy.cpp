@@ -568,6 +568,9 @@ QByteArray journalRecord(const Snapshot &from, const Snapshot &to)
 Replay replay(Snapshot &snapshot, QByteArrayView copy, QByteArrayView journal)
 {
     Replay replay;
+    // Its header was being written when the program stopped: it holds no change yet.
+    if (journal.size() < journalHeaderSize)
+        return replay;
     QByteArrayView records;
     try {
         records = checkedBody(journal, journalMagic, journalHeaderSize);
