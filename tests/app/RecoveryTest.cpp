@@ -612,7 +612,7 @@ TEST(RecoveryJournalTest, EachRecordTurnsTheStateBeforeItIntoTheStateAfterIt)
             tree.restore(*removed);
             removed.reset();
         } else {
-            switch (any(8)) {
+            switch (any(10)) {
             case 0:
             case 1:
                 Listing::newCategoryNode(tree, QStringLiteral("category %1").arg(step),
@@ -641,6 +641,19 @@ TEST(RecoveryJournalTest, EachRecordTurnsTheStateBeforeItIntoTheStateAfterIt)
             case 6:
                 list.addItem(QStringLiteral("entry %1").arg(step), any(5), quint32(any(3)));
                 break;
+            case 7: {
+                // An item to the top of another category, or a category to the top of the list.
+                const int index = 2 + any(std::max(tree.count() - 1, 1));
+                if (index > tree.count())
+                    break;
+                if (Listing::isItem(tree.item(index))) {
+                    const std::vector<int> under = categories();
+                    tree.move(index, under[std::size_t(any(int(under.size())))], 0);
+                } else {
+                    tree.move(index, 1, 0);
+                }
+                break;
+            }
             default:
                 if (list.count() > 0)
                     list.takeRows({any(list.count())});
@@ -672,6 +685,12 @@ TEST_F(RecoveryTest, ACopyIsMarkedWhileItIsRestored)
         void nodeAdded(Node &) override {}
         void nodeAboutToBeRemoved(Node &) override {}
         void nodeRemoved() override {}
+        void nodesAboutToBeInserted(Node &, int, int) override {}
+        void nodesInserted(Node &, int, int) override {}
+        void nodeAboutToBeMoved(Node &, Node &, int) override {}
+        void nodeMoved(Node &) override {}
+        void childrenAboutToBeReordered(Node &) override {}
+        void childrenReordered(Node &) override {}
         void aboutToClear() override { seen = marked(); }
         void cleared() override {}
         void nodeChanged(Node &) override {}
