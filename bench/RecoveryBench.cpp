@@ -1,9 +1,18 @@
 // The recovery copy of a full listing (32,767 nodes) in the shown window: what the window's thread pays to
-// take it, against a plain loop copying the same texts, and the copy written to disk (taken, encoded,
-// written, synced and renamed), against the same rows saved by plain SQLite calls.
+// take it, against a plain loop copying the same texts, and the copy written whole to disk (taken, encoded,
+// written, synced and renamed), against the same rows saved by plain SQLite calls. Then a change to the longest
+// listing (every text as long as a text may be, a 256 MiB copy): the bytes it writes and the time until it is on
+// the disk, against writing and syncing the changed text alone.
 #include "app/Recovery.h"
+#include "model/TextLimit.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "BenchWindow.h"
 #include "FullListing.h"
@@ -13,9 +22,14 @@ namespace {
 // The shown window holding a full listing with unsaved changes, and the program's keeper of its copy.
 struct UnsavedWindow
 {
-    UnsavedWindow()
+    explicit UnsavedWindow(bool longest = false)
     {
-        window.state.tvListing.replaceAll([&] { FullListing::fill(window.state.tvListing); });
+        NodeCollection &tree = window.state.tvListing;
+        tree.replaceAll([&] {
+            FullListing::fill(tree);
+            for (int i = 1; longest && i <= tree.count(); ++i)
+                tree.item(i).setText(QString(MaxTextLength, QChar(u'a' + i % 26)));
+        });
         window.state.bSaved = false;
         window.state.commands.apply(CommandEvent::EditingCommandCompleted);
         BenchWindow::settle();
@@ -57,24 +71,85 @@ void recoveryCopyTaken(benchmark::State &state)
 }
 BENCHMARK(recoveryCopyTaken)->Iterations(30);
 
-// The copy taken and on the disk, as after the person's last change.
+// The copy taken and written whole, as the first copy after a start is.
 void recoveryCopyWritten(benchmark::State &state)
 {
     UnsavedWindow unsaved;
+    std::optional<Recovery> recovery;
     Paired::compare(
         state,
         [&] {
-            unsaved.recovery.keepNow();
-            unsaved.recovery.waitForFiles();
+            recovery.emplace(unsaved.window.state, unsaved.path("state/sorvix"));
+            recovery->keepNow();
+            recovery->waitForFiles();
         },
         [&] {
             FullListing::saveWithPlainSqlite(unsaved.window.state.tvListing, unsaved.path("floor.tmp"),
                                              unsaved.path("floor.MDB"));
+        },
+        [&] {
+            recovery->finish();
+            recovery.reset();
         });
     state.counters["goal"] = 1.2;
-    unsaved.recovery.finish();
 }
 BENCHMARK(recoveryCopyWritten)->Iterations(15);
+
+// Bytes this process has handed to write() so far.
+qint64 bytesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+// A label of the longest listing changed and its copy on the disk, after the first whole copy.
+void recoveryChangeWritten(benchmark::State &state)
+{
+    UnsavedWindow unsaved(true);
+    NodeCollection &tree = unsaved.window.state.tvListing;
+    unsaved.recovery.keepNow();
+    unsaved.recovery.waitForFiles();
+    const QByteArray floorPath = QFile::encodeName(unsaved.path("floor.bin"));
+    std::vector<double> subjects, baselines, ratios, written;
+    int round = 0;
+    for (auto _ : state) {
+        Node &node = tree.item(2 + (round++ * 7919) % (tree.count() - 1));
+        const QString text(MaxTextLength, QChar(u'A' + round % 26));
+        const qint64 before = bytesWritten();
+        const double subject = Paired::secondsOf([&] {
+            node.setText(text);
+            unsaved.recovery.stateChanged();
+            unsaved.recovery.keepNow();
+            unsaved.recovery.waitForFiles();
+        });
+        written.push_back(double(bytesWritten() - before));
+        const double baseline = Paired::secondsOf([&] {
+            const int file = ::open(floorPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            benchmark::DoNotOptimize(::write(file, text.constData(), std::size_t(text.size()) * 2));
+            ::fdatasync(file);
+            ::close(file);
+        });
+        subjects.push_back(subject);
+        baselines.push_back(baseline);
+        ratios.push_back(subject / baseline);
+    }
+    state.counters["ratio"] = Paired::median(ratios);
+    state.counters["subject_us"] = Paired::median(subjects) * 1e6;
+    state.counters["baseline_us"] = Paired::median(baselines) * 1e6;
+    state.counters["bytes_per_change"] = Paired::median(written);
+    state.counters["change_bytes"] = MaxTextLength * 2;
+    state.counters["goal_bytes"] = 64 * 1024 + MaxTextLength * 2;
+    if (unsaved.window.desktop.messagesShown() > 0)
+        state.SkipWithError("a message came up");
+    unsaved.recovery.finish();
+}
+BENCHMARK(recoveryChangeWritten)->Iterations(30);
 } // namespace
 
 bool runOwnMode(int, char **)

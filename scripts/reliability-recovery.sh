@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Kills the program at random moments while it edits and starts it again each time, checking that the work
 # of at most 2 s before each kill comes back and that a normal end leaves no recovery copy; then reads
-# damaged recovery copies under AddressSanitizer and UndefinedBehaviorSanitizer, restoring those that pass.
+# damaged recovery copies and journals under AddressSanitizer and UndefinedBehaviorSanitizer, restoring what passes.
 #
 #   scripts/reliability-recovery.sh [KILLS (100)] [DAMAGED COPIES (200000)]
 #

@@ -4,12 +4,15 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace RecentListings {
 namespace {
 const QString group = QStringLiteral("RecentListings");
 const QString key = QStringLiteral("path");
 // No path the program can open is longer than the system's limit.
 constexpr qsizetype longestPath = 4096;
+constexpr int rowsReadAtMost = 8 * maxCount;
 
 QSettings settings()
 {
@@ -37,7 +40,8 @@ void write(const QStringList &paths)
 QStringList paths()
 {
     QSettings stored = settings();
-    const int count = stored.beginReadArray(group);
+    // Whatever size the file claims, only the first rows are looked at: enough to skip a few a hand spoilt.
+    const int count = std::min(stored.beginReadArray(group), rowsReadAtMost);
     QStringList found;
     for (int i = 0; i < count && found.size() < maxCount; ++i) {
         stored.setArrayIndex(i);

@@ -11,6 +11,7 @@
 #include "desktop/qt/GrowingLayout.h"
 #include "desktop/qt/ListBoxView.h"
 #include "desktop/qt/ListingTreeView.h"
+#include "desktop/qt/NoticeBar.h"
 #include "desktop/qt/WrappedToolTips.h"
 #include "listing/ListingCommands.h"
 #include "listing/ListingTree.h"
@@ -514,6 +515,9 @@ void MainWindow::buildFindBar()
     findBar_->setObjectName(QStringLiteral("findBar"));
     findBar_->hide();
     column->addWidget(findBar_);
+    recoveryBar_ = new NoticeBar(central);
+    recoveryBar_->setObjectName(QStringLiteral("recoveryBar"));
+    column->insertWidget(0, recoveryBar_);
     setCentralWidget(central);
     // A search changes only what is selected: it is no command that could leave an edit open or work unsaved.
     connect(findBar_, &FindBar::searchEdited, this, [this] { find(Find::Direction::Next, true); });
@@ -542,6 +546,20 @@ void MainWindow::showFindBar(bool shown)
     setMinimumSize(designedSize_ + QSize(0, shown ? extra : 0));
     if (!isMaximized() && !isFullScreen())
         resize(width(), height + (shown ? extra : -extra));
+}
+
+void MainWindow::showRecoveryProblem(const QString &problem)
+{
+    const bool wasShown = !recoveryBar_->isHidden();
+    if (problem.isEmpty())
+        recoveryBar_->hideNotice();
+    else
+        recoveryBar_->showNotice(problem, {mnuSaveAs_});
+    // As the find bar does, the window grows by the bar rather than squeezing the frames.
+    if (wasShown == recoveryBar_->isHidden() && !isMaximized() && !isFullScreen()) {
+        const int extra = recoveryBar_->sizeHint().height();
+        resize(width(), height() + (wasShown ? -extra : extra));
+    }
 }
 
 void MainWindow::openFind()

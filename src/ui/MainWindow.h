@@ -15,6 +15,7 @@ class CaptionButton;
 class FindBar;
 class ListBoxView;
 class ListingTreeView;
+class NoticeBar;
 class QAction;
 class QGroupBox;
 class QMenu;
@@ -42,6 +43,9 @@ public:
     // Runs a command as the window's own menus and buttons do, for work that starts elsewhere (a listing
     // named on the command line), and shows what it did.
     void run(const CommandFunction &command, FocusAfter focus = FocusAfter::Back);
+    // Says across the window why unsaved work is not being kept safe, with Save As as the way out; an empty
+    // text takes the bar away.
+    void showRecoveryProblem(const QString &problem);
 
 Q_SIGNALS:
     // The exit path has run and the window has closed; the program ends.
@@ -96,6 +100,7 @@ private:
     FindBar *findBar_ = nullptr;
     // The control of this window that last had the keyboard, the menu bar aside.
     QPointer<QWidget> lastFocus_;
+    NoticeBar *recoveryBar_ = nullptr;
     QSize designedSize_;
     bool findInSelected_ = false;
     std::optional<Find::Search> search_;

@@ -55,6 +55,7 @@ int runProgram(int argc, char **argv, const std::function<void(MainWindow &, Mai
     MainWindow window(state);
     desktop.setWindow(&window);
     Recovery recovery(state);
+    recovery.setNotice([&](const QString &problem) { window.showRecoveryProblem(problem); });
     QObject::connect(&window, &MainWindow::changed, &window, [&] { recovery.stateChanged(); });
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (beforeShow)

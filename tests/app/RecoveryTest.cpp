@@ -19,8 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <tuple>
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 using Prompt = ScriptedDesktop::Prompt;
@@ -69,11 +75,21 @@ struct Program
         : keeper(state, folder)
     {
         loadSetup(state, QStringLiteral("/opt/sorvix"));
+        keeper.setNotice([this](const QString &problem) { notices.push_back(problem); });
+    }
+    // Keeps the copy now, and lets the window's thread hear how it went.
+    void keepNow()
+    {
+        keeper.stateChanged();
+        keeper.keepNow();
+        keeper.waitForFiles();
+        QCoreApplication::processEvents();
     }
 
     ScriptedDesktop desktop;
     MainState state{desktop};
     Recovery keeper;
+    std::vector<QString> notices;
 };
 
 Prompt message(const QString &text, MessageCode code)
@@ -191,7 +207,8 @@ TEST_F(RecoveryTest, WorkOfAProgramThatEndedWithoutClosingIsRestoredInEveryField
     const QStringList kept = files(QStringLiteral(".copy"));
     ASSERT_EQ(kept.size(), 1);
     EXPECT_NE(kept[0], left);
-    EXPECT_EQ(files().size(), 2);
+    // Its copy, the journal of its changes since and its lock.
+    EXPECT_EQ(files().size(), 3);
     Program meanwhile(folder);
     EXPECT_FALSE(meanwhile.keeper.offerLeftovers());
 
@@ -285,7 +302,9 @@ TEST_F(RecoveryTest, DamagedCopiesAreReportedAndSetAsideAndChangeNothingElse)
     QByteArray otherMagic = bytes;
     otherMagic[0] = 'X';
     QByteArray otherVersion = bytes;
-    qToLittleEndian(quint32(2), otherVersion.data() + 8);
+    qToLittleEndian(quint32(0), otherVersion.data() + 8);
+    QByteArray oversized = bytes;
+    qToLittleEndian(quint32(0xfffffff0), oversized.data() + 12);
 
     const std::pair<QByteArray, QString> cases[] = {
         {bytes.chopped(7), QStringLiteral("It ends too soon")},
@@ -293,7 +312,8 @@ TEST_F(RecoveryTest, DamagedCopiesAreReportedAndSetAsideAndChangeNothingElse)
         {flipped, QStringLiteral("Its checksum does not match its contents")},
         {otherMagic, QStringLiteral("It is not a recovery copy of Sorvix")},
         {QByteArray(), QStringLiteral("It is not a recovery copy of Sorvix")},
-        {otherVersion, QStringLiteral("It is of version 2, which this Sorvix does not read")},
+        {otherVersion, QStringLiteral("It is of version 0, which this Sorvix does not read")},
+        {oversized, QStringLiteral("It claims to be larger than any recovery copy")},
         {resealed(34, 1000), QStringLiteral("It claims 1000 nodes, more than it can hold")},
         {changed([](auto &s) { s.nodes.resize(NodeCollection::MaxCount + 1, s.nodes.back()); }),
          QStringLiteral("It claims 32768 nodes, more than it can hold")},
@@ -301,6 +321,21 @@ TEST_F(RecoveryTest, DamagedCopiesAreReportedAndSetAsideAndChangeNothingElse)
          QStringLiteral("Node 2 hangs under node 3, which does not come before it")},
         {changed([](auto &s) { s.nodes[2].parent = 0; }), QStringLiteral("Node 3 is a second top-level node")},
         {changed([](auto &s) { s.nodes[0].parent = 1; }), QStringLiteral("Its first node hangs under another")},
+        {changed([](auto &s) { s.nodes[1].parent = 2; }),
+         QStringLiteral("Node 2 hangs under node 2, which does not come before it")},
+        {changed([](auto &s) {
+             s.nodes[2].parent = 2;
+             s.nodes.push_back(s.nodes[2]);
+             s.nodes[3].parent = 3;
+         }),
+         QStringLiteral("Node 4 lies deeper than the 3 levels of a listing")},
+        // The longest chain a tree's numbers allow, which a recursive walk would not survive.
+        {changed([](auto &s) {
+             s.nodes.resize(NodeCollection::MaxCount, s.nodes[2]);
+             for (std::size_t i = 1; i < s.nodes.size(); ++i)
+                 s.nodes[i].parent = static_cast<int>(i);
+         }),
+         QStringLiteral("Node 4 lies deeper than the 3 levels of a listing")},
         {changed([](auto &s) { s.nodes[2].key = QStringLiteral("UK2"); }),
          QStringLiteral("Two nodes have the key 'UK2'")},
         {changed([](auto &s) { s.nodes[2].text = QString(MaxTextLength + 1, QLatin1Char('x')); }),
@@ -363,4 +398,349 @@ TEST_F(RecoveryTest, AListingNamedAtStartAsksBeforeItReplacesRestoredWork)
     // The save was cancelled, so nothing was opened over the work.
     EXPECT_FALSE(program.state.bSaved);
     EXPECT_EQ(program.state.dbName, QString());
+}
+
+// After the first whole copy each change goes to the journal beside it, and the copy with its journal brings
+// back every state in turn: changes within the tree, ones that renumber it, and changes of the Selected List.
+TEST_F(RecoveryTest, ChangesAfterTheFirstCopyGoToTheJournalAndTheCopyWithItsJournalGivesEachState)
+{
+    Program program(folder);
+    doWork(program.state);
+    NodeCollection &tree = program.state.tvListing;
+    ListBox &list = program.state.lstSelected;
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"a label", [&] { tree.item(3).setText(QStringLiteral("sun")); }},
+        {"an item added under the first category",
+         [&] { Listing::newItemNode(tree, tree.item(2), QStringLiteral("figs")); }},
+        {"the first category removed with its items", [&] { tree.remove(2); }},
+        {"a category added and selected",
+         [&] { Listing::newCategoryNode(tree, QStringLiteral("Bread")).setSelected(true); }},
+        {"a node expanded", [&] { tree.setExpanded(tree.item(2), true); }},
+        {"entries added",
+         [&] {
+             list.addItem(QStringLiteral("rolls"), 3);
+             list.addItem(QStringLiteral("jam"), 0);
+         }},
+        {"an entry taken out", [&] { list.takeRows({0}); }},
+        {"the listing saved under a name",
+         [&] {
+             program.state.dbName = QStringLiteral("/data/other.MDB");
+             program.state.bSaved = true;
+         }},
+        {"the top-level node renamed", [&] { tree.item(1).setText(QStringLiteral("Month's shop")); }},
+    };
+    program.keepNow();
+    const QString copy = path(files(QStringLiteral(".copy")).value(0));
+    const QString journal = path(files(QStringLiteral(".journal")).value(0));
+    const QByteArray whole = contents(copy);
+    qsizetype journalSize = contents(journal).size();
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        program.keepNow();
+        EXPECT_EQ(contents(copy), whole);
+        const QByteArray changed = contents(journal);
+        EXPECT_GT(changed.size(), journalSize);
+        // The longest text in the work is 8 KiB; no record holds it again unless it changed.
+        EXPECT_LT(changed.size() - journalSize, 1024);
+        journalSize = changed.size();
+
+        RecoveryCopy::Snapshot snapshot = RecoveryCopy::decode(whole);
+        const RecoveryCopy::Replay replay = RecoveryCopy::replay(snapshot, whole, changed);
+        EXPECT_EQ(replay.problem, QString());
+        ScriptedDesktop desktop;
+        MainState restored{desktop};
+        RecoveryCopy::restore(restored, snapshot);
+        EXPECT_EQ(describe(restored), describe(program.state));
+    }
+    EXPECT_EQ(program.notices, std::vector<QString>());
+}
+
+// A record cut short by a crash is ignored; a damaged one ends the replay with a message. Either way the work
+// comes back as it was before that change.
+TEST_F(RecoveryTest, ATornOrDamagedLastChangeGivesTheWorkAsItWasBefore)
+{
+    const auto lastByteFlipped = [](QByteArray bytes) {
+        bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 1);
+        return bytes;
+    };
+    const std::tuple<const char *, std::function<QByteArray(QByteArray)>, QString> cases[] = {
+        {"torn", [](QByteArray bytes) { return bytes.chopped(3); }, QString()},
+        {"damaged", lastByteFlipped, QStringLiteral("Its checksum does not match its contents")},
+    };
+    for (const auto &[what, spoil, problem] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> before;
+        {
+            Program ended(folder);
+            doWork(ended.state);
+            ended.keepNow();
+            ended.state.tvListing.item(2).setText(QStringLiteral("Vegetables"));
+            ended.keepNow();
+            before = describe(ended.state);
+            Listing::newCategoryNode(ended.state.tvListing, QStringLiteral("Bread"));
+            ended.keepNow();
+        }
+        const QString journal = path(files(QStringLiteral(".journal")).value(0));
+        const QByteArray spoilt = spoil(contents(journal));
+        write(journal, spoilt);
+
+        Program next(folder);
+        if (!problem.isEmpty())
+            next.desktop.answerMessage();
+        next.desktop.answerMessage(MessageAnswer::Yes);
+        EXPECT_TRUE(next.keeper.offerLeftovers());
+        ASSERT_EQ(next.desktop.prompts().size(), problem.isEmpty() ? 1u : 2u);
+        if (!problem.isEmpty()) {
+            EXPECT_EQ(next.desktop.prompts()[0],
+                      message(QStringLiteral("A change kept beside the recovery copy of unsaved work '%1' is damaged: "
+                                             "%2.  The work is offered as it was before that change.")
+                                  .arg(journal.chopped(8) + QStringLiteral(".copy"), problem),
+                              MessageCode::Exclamation));
+        }
+        EXPECT_EQ(describe(next.state), before);
+        next.keeper.finish();
+    }
+}
+
+// What the program cannot read is kept for what can; another user's copy is not restored; a copy that was being
+// restored when the program stopped is not offered again without a word; the folder is made private.
+TEST_F(RecoveryTest, CopiesThisProgramMustNotRestoreAreToldAndNotOffered)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    Program maker(folder);
+    QByteArray newer = RecoveryCopy::encode(RecoveryCopy::take(maker.state, 1'000'000'000'000));
+    qToLittleEndian(quint32(7), newer.data() + 8);
+    const QString newerCopy = path(QStringLiteral("1-0123456789abcdef.copy"));
+    write(newerCopy, newer);
+    const QString restoring = path(QStringLiteral("2-0123456789abcdef.copy"));
+    write(restoring, RecoveryCopy::encode(RecoveryCopy::take(maker.state, 1'000'000'000'000)));
+    write(path(QStringLiteral("2-0123456789abcdef.restoring")), {});
+
+    const std::vector expected{
+        message(QStringLiteral("The recovery copy of unsaved work '%1' was written by a newer Sorvix, in version 7 of "
+                               "the copy, which this one cannot read.  It is kept for that Sorvix.")
+                    .arg(newerCopy),
+                MessageCode::Exclamation),
+        message(
+            QStringLiteral("The recovery copy of unsaved work '%1' is damaged and cannot be restored.  Sorvix "
+                           "stopped while restoring it at an earlier start.  It has been set aside as '%1.damaged'.")
+                .arg(restoring),
+            MessageCode::Exclamation)};
+    {
+        Program next(folder);
+        next.desktop.answerMessage();
+        next.desktop.answerMessage();
+        EXPECT_FALSE(next.keeper.offerLeftovers());
+        EXPECT_EQ(next.desktop.prompts(), expected);
+        EXPECT_EQ(modeOf(folder), 0700);
+    }
+    EXPECT_EQ(contents(newerCopy), newer);
+    EXPECT_EQ(files(),
+              (QStringList{QStringLiteral("1-0123456789abcdef.copy"), QStringLiteral("1-0123456789abcdef.lock"),
+                           QStringLiteral("2-0123456789abcdef.copy.damaged")}));
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a copy to another user takes root";
+    ASSERT_EQ(::chown(QFile::encodeName(newerCopy).constData(), 4321, 4321), 0);
+    Program next(folder);
+    next.desktop.answerMessage();
+    EXPECT_FALSE(next.keeper.offerLeftovers());
+    EXPECT_EQ(next.desktop.prompts(),
+              std::vector{message(QStringLiteral("The recovery copy of unsaved work '%1' belongs to another user, so "
+                                                 "it is not restored.")
+                                      .arg(newerCopy),
+                                  MessageCode::Exclamation)});
+    EXPECT_EQ(contents(newerCopy), newer);
+}
+
+// Another process holding the folder's lock neither holds up the start nor goes unsaid; once it lets go, copies
+// are kept again.
+TEST_F(RecoveryTest, AFolderHeldByAnotherProgramIsToldAndCopiesFollowOnceItIsFree)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto holder = std::make_unique<QFile>(path(QStringLiteral("folder.lock")));
+    ASSERT_TRUE(holder->open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(holder->handle(), LOCK_EX | LOCK_NB), 0);
+    write(path(QStringLiteral("1-0123456789abcdef.copy")), {});
+
+    Program next(folder);
+    EXPECT_FALSE(next.keeper.offerLeftovers());
+    next.keeper.waitForFiles();
+    QCoreApplication::processEvents();
+    const QString held =
+        QStringLiteral("Unsaved work is not being kept safe, because another Sorvix keeps the recovery "
+                       "copies in '%1' and holds them.  Use Save As to keep it in a file.")
+            .arg(folder);
+    EXPECT_EQ(next.notices, std::vector{held});
+    next.state.bSaved = false;
+    next.keepNow();
+    EXPECT_EQ(files(QStringLiteral(".copy")).size(), 1);
+
+    holder.reset();
+    next.keepNow();
+    EXPECT_EQ(next.notices, (std::vector{held, QString()}));
+    EXPECT_EQ(files(QStringLiteral(".copy")).size(), 2);
+    next.keeper.finish();
+}
+
+// Random work, a change at a time: each record, replayed on the state before it, gives the state after it,
+// whatever the change did to the numbering.
+TEST(RecoveryJournalTest, EachRecordTurnsTheStateBeforeItIntoTheStateAfterIt)
+{
+    ScriptedDesktop desktop;
+    MainState state{desktop};
+    NodeCollection &tree = state.tvListing;
+    ListBox &list = state.lstSelected;
+    Listing::addTopLevelNode(tree);
+    std::mt19937 random(11);
+    const auto any = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    const auto categories = [&] {
+        std::vector<int> found{1};
+        for (int i = 2; i <= tree.count(); ++i) {
+            if (!Listing::isItem(tree.item(i)))
+                found.push_back(i);
+        }
+        return found;
+    };
+    RecoveryCopy::Snapshot before = RecoveryCopy::take(state, 0);
+    // A removal is undone at the next step half the time: its nodes come back amid the others.
+    std::optional<NodeCollection::Subtree> removed;
+    for (int step = 1; step <= 400; ++step) {
+        if (removed) {
+            tree.restore(*removed);
+            removed.reset();
+        } else {
+            switch (any(10)) {
+            case 0:
+            case 1:
+                Listing::newCategoryNode(tree, QStringLiteral("category %1").arg(step),
+                                         any(2) ? QStringLiteral("K%1").arg(step) : QString());
+                break;
+            case 2:
+            case 3: {
+                const std::vector<int> under = categories();
+                Listing::newItemNode(tree, tree.item(under[std::size_t(any(int(under.size())))]),
+                                     QStringLiteral("item %1").arg(step));
+                break;
+            }
+            case 4:
+                if (tree.count() > 1) {
+                    const int index = 2 + any(tree.count() - 1);
+                    if (any(2))
+                        removed = tree.subtree(index);
+                    tree.remove(index);
+                }
+                break;
+            case 5:
+                tree.item(1 + any(tree.count())).setText(QStringLiteral("renamed %1").arg(step));
+                tree.setExpanded(tree.item(1 + any(tree.count())), any(2));
+                tree.item(1 + any(tree.count())).setSelected(true);
+                break;
+            case 6:
+                list.addItem(QStringLiteral("entry %1").arg(step), any(5), quint32(any(3)));
+                break;
+            case 7: {
+                // An item to the top of another category, or a category to the top of the list.
+                const int index = 2 + any(std::max(tree.count() - 1, 1));
+                if (index > tree.count())
+                    break;
+                if (Listing::isItem(tree.item(index))) {
+                    const std::vector<int> under = categories();
+                    tree.move(index, under[std::size_t(any(int(under.size())))], 0);
+                } else {
+                    tree.move(index, 1, 0);
+                }
+                break;
+            }
+            default:
+                if (list.count() > 0)
+                    list.takeRows({any(list.count())});
+                state.bSaved = !state.bSaved;
+            }
+        }
+        SCOPED_TRACE(step);
+        const RecoveryCopy::Snapshot after = RecoveryCopy::take(state, step);
+        const QByteArray copy = RecoveryCopy::encode(before);
+        RecoveryCopy::Snapshot replayed = RecoveryCopy::decode(copy);
+        const RecoveryCopy::Replay replay = RecoveryCopy::replay(
+            replayed, copy, RecoveryCopy::journalHeader(copy) + RecoveryCopy::journalRecord(before, after));
+        ASSERT_EQ(replay.problem, QString());
+        ASSERT_EQ(replay.records, 1);
+        ASSERT_EQ(RecoveryCopy::encode(replayed), RecoveryCopy::encode(after));
+        before = after;
+    }
+}
+
+// The copy is marked while the tree is rebuilt from it, so that a program stopped meanwhile leaves a copy the
+// next start sets aside with a word, rather than offering it again; once restored, the mark goes.
+TEST_F(RecoveryTest, ACopyIsMarkedWhileItIsRestored)
+{
+    struct MarkSeen : NodeCollection::Observer
+    {
+        std::function<bool()> marked;
+        bool seen = false;
+        void nodeAboutToBeAdded(Node *, int) override {}
+        void nodeAdded(Node &) override {}
+        void nodeAboutToBeRemoved(Node &) override {}
+        void nodeRemoved() override {}
+        void nodesAboutToBeInserted(Node &, int, int) override {}
+        void nodesInserted(Node &, int, int) override {}
+        void nodeAboutToBeMoved(Node &, Node &, int) override {}
+        void nodeMoved(Node &) override {}
+        void childrenAboutToBeReordered(Node &) override {}
+        void childrenReordered(Node &) override {}
+        void aboutToClear() override { seen = marked(); }
+        void cleared() override {}
+        void nodeChanged(Node &) override {}
+        void nodeExpandedChanged(Node &) override {}
+        void selectedNodeChanged(Node *) override {}
+        void ensureVisibleCalled(Node &) override {}
+        void labelEditStarted(Node &) override {}
+        void setFocusCalled() override {}
+    };
+    {
+        Program ended(folder);
+        doWork(ended.state);
+        ended.keepNow();
+    }
+    Program next(folder);
+    MarkSeen observer;
+    observer.marked = [&] { return files(QStringLiteral(".restoring")).size() == 1; };
+    next.state.tvListing.setObserver(&observer);
+    next.desktop.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(next.keeper.offerLeftovers());
+    next.state.tvListing.setObserver(nullptr);
+    EXPECT_TRUE(observer.seen);
+    EXPECT_EQ(files(QStringLiteral(".restoring")), QStringList());
+    next.keeper.finish();
+}
+
+// A journal grown past half its copy and a little more is folded into a copy written anew, which starts a journal
+// of its own; the work comes back the same either side of it.
+TEST_F(RecoveryTest, AJournalGrownLongIsFoldedIntoANewCopy)
+{
+    Program program(folder);
+    doWork(program.state);
+    program.keepNow();
+    const QString copy = path(files(QStringLiteral(".copy")).value(0));
+    const QString journal = path(files(QStringLiteral(".journal")).value(0));
+    const QByteArray first = contents(copy);
+    bool folded = false;
+    for (int round = 0; round < 12 && !folded; ++round) {
+        program.state.tvListing.item(3).setText(QString(MaxTextLength, QChar(u'a' + round)));
+        program.keepNow();
+        folded = contents(copy) != first;
+        const QByteArray whole = contents(copy);
+        RecoveryCopy::Snapshot snapshot = RecoveryCopy::decode(whole);
+        EXPECT_EQ(RecoveryCopy::replay(snapshot, whole, contents(journal)).problem, QString());
+        ScriptedDesktop desktop;
+        MainState restored{desktop};
+        RecoveryCopy::restore(restored, snapshot);
+        EXPECT_EQ(describe(restored), describe(program.state));
+    }
+    EXPECT_TRUE(folded);
+    EXPECT_EQ(contents(journal), RecoveryCopy::journalHeader(contents(copy)));
+    program.keeper.finish();
 }

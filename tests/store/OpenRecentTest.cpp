@@ -119,4 +119,11 @@ TEST_F(OpenRecentTest, ASettingsFileEditedByHandGivesOnlyAbsolutePathsOnceAndNoM
     EXPECT_EQ(RecentListings::paths(), expected);
     // The folder of a listing that is not there is no place to start a dialog in.
     EXPECT_EQ(RecentListings::lastFolder(), QDir::homePath());
+
+    // A size no list has, over rows none of which holds a path: read at once (within the test's time limit), and
+    // nothing found.
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("[RecentListings]\nsize=2147483647\n1\\path=relative\n");
+    settings.close();
+    EXPECT_EQ(RecentListings::paths(), QStringList());
 }

@@ -1,0 +1,43 @@
+#include "desktop/qt/NoticeBar.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+NoticeBar::NoticeBar(QWidget *parent)
+    : QFrame(parent)
+    , text_(new QLabel(this))
+    , row_(new QHBoxLayout(this))
+{
+    setFrameShape(QFrame::StyledPanel);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setWordWrap(true);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row_->addWidget(text_, 1);
+    hide();
+}
+
+void NoticeBar::showNotice(const QString &text, const QList<QAction *> &actions)
+{
+    text_->setText(text);
+    text_->setAccessibleName(text);
+    setAccessibleName(text);
+    qDeleteAll(buttons_);
+    buttons_.clear();
+    for (QAction *action : actions) {
+        auto *button = new QPushButton(action->text(), this);
+        button->setEnabled(action->isEnabled());
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        row_->addWidget(button);
+        buttons_.append(button);
+    }
+    show();
+}
+
+void NoticeBar::hideNotice()
+{
+    hide();
+    qDeleteAll(buttons_);
+    buttons_.clear();
+}
