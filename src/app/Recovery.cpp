@@ -623,7 +623,7 @@ bool Recovery::offerLeftovers()
                            "removes the recovery copy for good.")
                 .arg(time, RecoveryCopy::listingName(leftover->snapshot));
         if (state_.desktop.messageBox().show(question, MessageCode::Question, QStringLiteral("Sorvix"),
-                                             {QStringLiteral("Restore"), QStringLiteral("Discard")}) !=
+                                             {QStringLiteral("Restore"), QStringLiteral("Discard"), false}) !=
             MessageAnswer::Yes) {
             leftover->remove(folder_);
             continue;

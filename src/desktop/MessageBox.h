@@ -51,6 +51,9 @@ struct MessageButtons
 {
     QString offer;
     QString decline;
+    // Whether Escape and closing the box decline. Where declining destroys something, they do nothing: only the
+    // button does it.
+    bool escapeDeclines = true;
 };
 
 class MessageBox
@@ -61,7 +64,7 @@ public:
     virtual MessageAnswer show(const QString &text, MessageCode code, const QString &title) = 0;
     // Asks with the code's icon and the two named buttons; the offer is the default unless the code makes
     // the second button the default. Answers Yes for the offer and No for the other; Escape and closing the
-    // box answer No.
+    // box answer No where the buttons let them.
     virtual MessageAnswer show(const QString &text, MessageCode code, const QString &title,
                                const MessageButtons &buttons) = 0;
 };

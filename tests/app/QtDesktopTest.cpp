@@ -107,6 +107,28 @@ TEST_F(QtDesktopTest, EscapeAndClosingAnswerCancelWhereTheBoxHasItAndTheDefaultI
     }
 }
 
+// A question whose second button destroys something is answered by its buttons alone; another declines on Escape.
+TEST_F(QtDesktopTest, NamedButtonsDeclineOnEscapeOnlyWhereDecliningDestroysNothing)
+{
+    for (const bool escapeDeclines : {true, false}) {
+        SCOPED_TRACE(escapeDeclines);
+        bool stillShown = false;
+        ModalAnswer<QMessageBox> answer([&](QMessageBox *box) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            box->close();
+            stillShown = box->isVisible();
+            if (stillShown)
+                box->buttons().constLast()->click();
+        });
+        const MessageButtons buttons{QStringLiteral("Restore"), QStringLiteral("Discard"), escapeDeclines};
+        EXPECT_EQ(
+            desktop.messageBox().show(QStringLiteral("Restore?"), MessageCode::Question, QStringLiteral("t"), buttons),
+            MessageAnswer::No);
+        EXPECT_TRUE(answer.answered());
+        EXPECT_EQ(stillShown, !escapeDeclines);
+    }
+}
+
 namespace {
 // A job that works until it is cancelled or told to stop, and says what became of it.
 struct WaitingJob : BackgroundJob

@@ -64,9 +64,12 @@ MessageAnswer QtMessageBox::show(const QString &text, MessageCode code, const QS
     QMessageBox box(iconFor(code), title, plainText(text), QMessageBox::NoButton, window_.data());
     box.setTextFormat(Qt::PlainText);
     QPushButton *offer = box.addButton(buttons.offer, QMessageBox::AcceptRole);
-    QPushButton *decline = box.addButton(buttons.decline, QMessageBox::RejectRole);
+    // A box finds no escape button among an accepting and a destructive one, and then ignores Escape and closing.
+    QPushButton *decline =
+        box.addButton(buttons.decline, buttons.escapeDeclines ? QMessageBox::RejectRole : QMessageBox::DestructiveRole);
     box.setDefaultButton(defaultsToSecondButton(code) ? decline : offer);
-    box.setEscapeButton(decline);
+    if (buttons.escapeDeclines)
+        box.setEscapeButton(decline);
     box.exec();
     return box.clickedButton() == offer ? MessageAnswer::Yes : MessageAnswer::No;
 }
