@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -222,6 +223,60 @@ TEST_F(QtDesktopTest, SaveDialogAsksNoQuestionOfItsOwnAndAddsTheExtension)
     } catch (const NumberedError &error) {
         EXPECT_EQ(error.number(), 32755);
     }
+}
+
+TEST_F(QtDesktopTest, OneFileDialogServesEveryCommandEachStartingAfresh)
+{
+    QTemporaryDir folder;
+    QFile existing(folder.filePath(QStringLiteral("listing.MDB")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    FileDialog &dialog = desktop.fileDialog();
+    dialog.cancelError = false;
+    dialog.defaultExt = QStringLiteral(".MDB");
+    dialog.filter = QStringLiteral("SX List: *.mdb|*.MDB|All Files: *.*|*.*");
+    dialog.filterIndex = 2;
+    dialog.dialogTitle = QStringLiteral("Sorvix:  Save Listing As...");
+    dialog.fileName = folder.filePath(QStringLiteral("saved.MDB"));
+    QPointer<QFileDialog> first;
+    ModalAnswer<QFileDialog> saved([&](QFileDialog *shown) {
+        first = shown;
+        EXPECT_EQ(shown->selectedNameFilter(), QStringLiteral("All Files: *.*"));
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+    dialog.showSave();
+    ASSERT_TRUE(saved.answered());
+    EXPECT_EQ(dialog.fileName, folder.filePath(QStringLiteral("saved.MDB")));
+
+    // The next command finds the same dialog, with nothing of the last one's choice left in it.
+    dialog.filterIndex = 1;
+    dialog.dialogTitle = QStringLiteral("Sorvix:  Open Listing");
+    dialog.fileName = QStringLiteral(" ");
+    dialog.folder = folder.path();
+    ModalAnswer<QFileDialog> opened([&](QFileDialog *shown) {
+        EXPECT_EQ(shown, first.data());
+        EXPECT_EQ(shown->windowTitle(), QStringLiteral("Sorvix:  Open Listing"));
+        EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(shown->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(shown->selectedNameFilter(), QStringLiteral("SX List: *.mdb"));
+        EXPECT_EQ(shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), QString());
+        shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("listing"));
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+    dialog.showOpen();
+    ASSERT_TRUE(opened.answered());
+    EXPECT_EQ(dialog.fileName, existing.fileName());
+
+    // Over another window, the dialog is that window's own.
+    QWidget other;
+    desktop.setWindow(&other);
+    ModalAnswer<QFileDialog> over([&](QFileDialog *shown) {
+        EXPECT_EQ(shown->parentWidget(), &other);
+        shown->reject();
+    });
+    dialog.showOpen();
+    EXPECT_TRUE(over.answered());
+    EXPECT_TRUE(first.isNull());
 }
 
 TEST_F(QtDesktopTest, OpenDialogFindsAListingTypedWithoutItsExtension)
