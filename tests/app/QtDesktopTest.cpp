@@ -114,14 +114,14 @@ struct WaitingJob : BackgroundJob
 {
     void run() override
     {
-        while (!isCancelled() && !stop)
+        while ((deaf || !isCancelled()) && !stop)
             QThread::msleep(5);
         if (fail)
             throw NumberedError(ErrorNumber::Corrupt, QStringLiteral("damaged"));
         ran = !isCancelled();
     }
     void cleanUp() override { cleanedUp = true; }
-    std::atomic<bool> stop{false}, fail{false}, ran{false}, cleanedUp{false};
+    std::atomic<bool> stop{false}, fail{false}, ran{false}, cleanedUp{false}, deaf{false};
 };
 } // namespace
 
@@ -158,6 +158,22 @@ TEST_F(QtDesktopTest, LongWorkShowsAProgressBoxAfterHalfASecondWhoseCancelLeaves
     EXPECT_GE(shownAfter, 450);
     EXPECT_TRUE(QTest::qWaitFor([&] { return job->cleanedUp.load(); }, 2000));
     EXPECT_FALSE(job->ran);
+
+    // Cancelled work that goes on holds up no later work.
+    auto stuck = std::make_shared<WaitingJob>();
+    stuck->deaf = true;
+    ModalAnswer<QProgressDialog> stop([](QProgressDialog *box) { box->findChild<QPushButton *>()->click(); });
+    EXPECT_FALSE(desktop.progressBox().run(QStringLiteral("Reading"), stuck));
+    auto next = std::make_shared<WaitingJob>();
+    next->stop = true;
+    ModalAnswer<QProgressDialog> held([&](QProgressDialog *) {
+        ADD_FAILURE() << "the next work waited for the cancelled one";
+        stuck->stop = true;
+    });
+    EXPECT_TRUE(desktop.progressBox().run(QStringLiteral("Reading"), next));
+    EXPECT_TRUE(next->ran);
+    stuck->stop = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stuck->cleanedUp.load(); }, 2000));
 }
 
 TEST_F(QtDesktopTest, InputBoxPromptsInPlainTextAndCancelGivesNothing)
