@@ -109,14 +109,25 @@ std::optional<qreal> LabelWidths::width(QStringView text)
     const std::array<bool, letterCount> &held = heldLetters();
     std::int64_t total = 0;
     int previous = -1;
+    // The kerning after the previous letter, read straight from its row where known.
+    const std::int16_t *after = nullptr;
     for (QChar c : text) {
         const int letter = letterOf(c, held);
         if (letter < 0)
             return std::nullopt;
-        total += advance(letter);
-        if (previous >= 0)
-            total += kerning(previous, letter);
+        const auto place = static_cast<std::size_t>(letter);
+        const std::int32_t known = advances_[place];
+        total += known != unknownAdvance ? known : advance(letter);
+        if (after) {
+            const std::int16_t kern = after[place];
+            total += kern != unknownKerning ? kern : kerning(previous, letter);
+        }
         previous = letter;
+        after = kernings_[place].get();
+        if (!after) {
+            kerning(letter, letter);
+            after = kernings_[place].get();
+        }
     }
     if (previous >= 0)
         total += overhang(previous);
