@@ -241,7 +241,7 @@ TEST_F(QtDesktopTest, SaveDialogAsksNoQuestionOfItsOwnAndAddsTheExtension)
     }
 }
 
-TEST_F(QtDesktopTest, OneFileDialogServesEveryCommandEachStartingAfresh)
+TEST_F(QtDesktopTest, OneOpenDialogServesEveryOpenEachStartingAfresh)
 {
     QTemporaryDir folder;
     QFile existing(folder.filePath(QStringLiteral("listing.MDB")));
@@ -249,29 +249,27 @@ TEST_F(QtDesktopTest, OneFileDialogServesEveryCommandEachStartingAfresh)
     existing.close();
     FileDialog &dialog = desktop.fileDialog();
     dialog.cancelError = false;
-    dialog.defaultExt = QStringLiteral(".MDB");
+    dialog.defaultExt = QStringLiteral(".mdb");
     dialog.filter = QStringLiteral("SX List: *.mdb|*.MDB|All Files: *.*|*.*");
     dialog.filterIndex = 2;
-    dialog.dialogTitle = QStringLiteral("Sorvix:  Save Listing As...");
-    dialog.fileName = folder.filePath(QStringLiteral("saved.MDB"));
+    dialog.dialogTitle = QStringLiteral("Sorvix:  Open Listing");
+    dialog.fileName = existing.fileName();
     QPointer<QFileDialog> first;
-    ModalAnswer<QFileDialog> saved([&](QFileDialog *shown) {
+    ModalAnswer<QFileDialog> opened([&](QFileDialog *shown) {
         first = shown;
         EXPECT_EQ(shown->selectedNameFilter(), QStringLiteral("All Files: *.*"));
         QMetaObject::invokeMethod(shown, "accept");
     });
-    dialog.showSave();
-    ASSERT_TRUE(saved.answered());
-    EXPECT_EQ(dialog.fileName, folder.filePath(QStringLiteral("saved.MDB")));
+    dialog.showOpen();
+    ASSERT_TRUE(opened.answered());
+    EXPECT_EQ(dialog.fileName, existing.fileName());
 
-    // The next command finds the same dialog, with nothing of the last one's choice left in it.
+    // The next Open finds the same dialog, with nothing of the last one's choice left in it.
     dialog.filterIndex = 1;
-    dialog.dialogTitle = QStringLiteral("Sorvix:  Open Listing");
     dialog.fileName = QStringLiteral(" ");
     dialog.folder = folder.path();
-    ModalAnswer<QFileDialog> opened([&](QFileDialog *shown) {
+    ModalAnswer<QFileDialog> again([&](QFileDialog *shown) {
         EXPECT_EQ(shown, first.data());
-        EXPECT_EQ(shown->windowTitle(), QStringLiteral("Sorvix:  Open Listing"));
         EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(shown->fileMode(), QFileDialog::ExistingFile);
         EXPECT_EQ(shown->selectedNameFilter(), QStringLiteral("SX List: *.mdb"));
@@ -280,7 +278,7 @@ TEST_F(QtDesktopTest, OneFileDialogServesEveryCommandEachStartingAfresh)
         QMetaObject::invokeMethod(shown, "accept");
     });
     dialog.showOpen();
-    ASSERT_TRUE(opened.answered());
+    ASSERT_TRUE(again.answered());
     EXPECT_EQ(dialog.fileName, existing.fileName());
 
     // Over another window, the dialog is that window's own.

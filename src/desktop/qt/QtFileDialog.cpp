@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include <memory>
+
 // The dialog refuses a typed name whose file does not exist; a name typed without its extension
 // finds the listing that has one.
 class QtFileDialog::Dialog : public QFileDialog
@@ -68,7 +70,9 @@ QtFileDialog::Dialog &QtFileDialog::dialog()
 
 std::optional<QString> QtFileDialog::choose(Purpose purpose)
 {
-    Dialog &shown = dialog();
+    // Only the open dialog is kept; a save dialog is built for its command, starting from the name it gives.
+    std::unique_ptr<Dialog> saving = purpose == Purpose::Save ? std::make_unique<Dialog>(window_.data()) : nullptr;
+    Dialog &shown = saving ? *saving : dialog();
     shown.setWindowTitle(dialogTitle);
     shown.setDefaultExt(defaultExt);
     shown.setAcceptMode(purpose == Purpose::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -97,8 +101,7 @@ std::optional<QString> QtFileDialog::choose(Purpose purpose)
 
     // Where no window manager hands the keyboard focus back, it stays in the hidden dialog: the window takes it
     // first, so that the dialog shows as a new one would, its name field taking a name chosen for it.
-    QWidget *focused = QApplication::focusWidget();
-    if (focused && shown.isAncestorOf(focused) && window_) {
+    if (QWidget *focused = QApplication::focusWidget(); focused && shown.isAncestorOf(focused) && window_) {
         window_->activateWindow();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
-// One dialog for the window's life, shown again for each command: building one takes a folder watcher and a
+// One open dialog for the window's life, shown again for each Open: building one takes a folder watcher and a
 // thread of its own, and putting one away writes its settings and closes them, which a person would otherwise
-// wait for after every Open and Save.
+// wait for after every Open.
 class QtFileDialog : public FileDialog
 {
 public:
