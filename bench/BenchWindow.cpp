@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -31,8 +33,43 @@ struct BenchDesktop::Pdf : PrinterDialog
     QtPrinter printer{qprinter};
 };
 
+// Answers each file dialog from its own event loop as soon as it shows.
+struct BenchDesktop::Answerer : QObject
+{
+    Answerer(BenchDesktop &desktop, const QString &path)
+        : desktop(desktop)
+        , path(path)
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QFileDialog *>(object);
+        if (event->type() == QEvent::Show && dialog) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, dialog = QPointer<QFileDialog>(dialog)] {
+                    if (!dialog)
+                        return;
+                    dialog->selectFile(path);
+                    desktop.answeredAt_ = std::chrono::steady_clock::now();
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    BenchDesktop &desktop;
+    QString path;
+};
+
 BenchDesktop::BenchDesktop() = default;
 BenchDesktop::~BenchDesktop() = default;
+
+void BenchDesktop::chooseInDialog(const QString &path)
+{
+    answerer_ = std::make_unique<Answerer>(*this, path);
+}
 
 void BenchDesktop::printInto(const QString &pdf)
 {

@@ -8,6 +8,7 @@
 
 #include <QPrinter>
 
+#include <chrono>
 #include <memory>
 
 class ListingTreeView;
@@ -20,6 +21,10 @@ public:
     ~BenchDesktop() override;
 
     void chooseFile(const QString &path) { file_.path = path; }
+    // From now on the real file dialog shows, and the file is chosen in it as soon as it shows, as the person
+    // presses its button; answeredAt() is that moment, where the person's wait begins.
+    void chooseInDialog(const QString &path);
+    std::chrono::steady_clock::time_point answeredAt() const { return answeredAt_; }
     void typeText(const QString &text) { input_.text = text; }
     // Every later Print goes into this PDF file.
     void printInto(const QString &pdf);
@@ -28,7 +33,7 @@ public:
 
     MessageBox &messageBox() override { return messages_; }
     InputBox &inputBox() override { return input_; }
-    FileDialog &fileDialog() override { return file_; }
+    FileDialog &fileDialog() override { return answerer_ ? QtDesktop::fileDialog() : file_; }
     Printer &printer() override;
     PrinterDialog &printerDialog() override;
 
@@ -55,11 +60,14 @@ private:
         QString path;
     };
     struct Pdf;
+    struct Answerer;
 
     Messages messages_;
     Input input_;
     File file_;
     std::unique_ptr<Pdf> pdf_;
+    std::unique_ptr<Answerer> answerer_;
+    std::chrono::steady_clock::time_point answeredAt_;
 };
 
 struct BenchWindow

@@ -2,8 +2,8 @@
 
 // The largest listing the program holds (the top-level node, 1,000 categories and items up to 32,767 nodes),
 // and the floor for writing it: the same rows saved by plain SQLite calls.
-#include "listing/ListingTree.h"
 #include "files/Files.h"
+#include "listing/ListingTree.h"
 
 #include <QFile>
 

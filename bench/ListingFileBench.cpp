@@ -1,8 +1,9 @@
 // Saving and opening a full listing (the top-level node, 1,000 categories and items up to 32,767
-// nodes) from the shown window, each against the same work done with plain SQLite calls in the
-// same run, and the window's peak memory after opening and expanding it against the idle window's.
-#include "listing/ListingTree.h"
+// nodes) from the shown window, through its real file dialog, timed from the dialog's button to the
+// settled window, each against the same work done with plain SQLite calls in the same run, and the
+// window's peak memory after opening and expanding it against the idle window's.
 #include "files/Files.h"
+#include "listing/ListingTree.h"
 #include "model/TextLimit.h"
 #include "store/ListingFile.h"
 
@@ -18,10 +19,23 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 using FullListing::check;
 using FullListing::fill;
 using FullListing::saveWithPlainSqlite;
+
+// The command from the File menu, timed from the moment the person presses the dialog's button (or from the
+// command, when no dialog shows) until the window has settled, as the person waits.
+double secondsOfCommand(BenchWindow &window, const char *command)
+{
+    const auto triggered = std::chrono::steady_clock::now();
+    window.trigger(command);
+    const auto settled = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(settled - std::max(triggered, window.desktop.answeredAt())).count();
+}
 
 struct Listing32k
 {
@@ -37,13 +51,13 @@ void saveListing(benchmark::State &state)
     Listing32k listing;
     BenchWindow window;
     window.state.tvListing.replaceAll([&] { fill(window.state.tvListing); });
-    window.desktop.chooseFile(listing.path("save.MDB"));
+    window.desktop.chooseInDialog(listing.path("save.MDB"));
     // As after the person's last edit.
     window.state.bSaved = false;
     window.state.commands.apply(CommandEvent::EditingCommandCompleted);
     BenchWindow::settle();
-    Paired::compare(
-        state, [&] { window.trigger("mnuSave"); },
+    Paired::compareTimedWithin(
+        state, [&] { return secondsOfCommand(window, "mnuSave"); },
         [&] { saveWithPlainSqlite(listing.tree, listing.path("floor.tmp"), listing.path("floor.MDB")); });
     state.counters["goal"] = 1.05;
     if (window.desktop.messagesShown() > 0)
@@ -83,9 +97,9 @@ void openListing(benchmark::State &state)
     const QString path = listing.path("open.MDB");
     writeListing(listing, path);
     BenchWindow window;
-    window.desktop.chooseFile(path);
-    Paired::compare(
-        state, [&] { window.trigger("mnuOpenList"); }, [&] { readWithPlainSqlite(path); });
+    window.desktop.chooseInDialog(path);
+    Paired::compareTimedWithin(
+        state, [&] { return secondsOfCommand(window, "mnuOpenList"); }, [&] { readWithPlainSqlite(path); });
     state.counters["goal"] = 1.4;
     if (window.desktop.messagesShown() > 0 || window.state.tvListing.count() != NodeCollection::MaxCount)
         state.SkipWithError("the listing did not open");

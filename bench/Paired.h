@@ -49,4 +49,21 @@ void compare(benchmark::State &state, Subject &&subject, Baseline &&baseline)
 {
     compare(state, subject, baseline, [] {});
 }
+
+// For a subject whose wait begins inside it (when the person answers a dialog): it gives its own seconds.
+template<typename Subject, typename Baseline>
+void compareTimedWithin(benchmark::State &state, Subject &&subject, Baseline &&baseline)
+{
+    std::vector<double> subjects, baselines, ratios;
+    for (auto _ : state) {
+        const double s = subject();
+        const double b = secondsOf(baseline);
+        subjects.push_back(s);
+        baselines.push_back(b);
+        ratios.push_back(s / b);
+    }
+    state.counters["ratio"] = median(ratios);
+    state.counters["subject_us"] = median(subjects) * 1e6;
+    state.counters["baseline_us"] = median(baselines) * 1e6;
+}
 } // namespace Paired

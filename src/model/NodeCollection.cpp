@@ -264,14 +264,20 @@ std::vector<Node *> NodeCollection::subtreeNodes(Node &top)
 NodeCollection::Subtree NodeCollection::subtree(int index) const
 {
     Node &top = item(index);
-    std::vector<Node *> nodes = subtreeNodes(top);
-    std::sort(nodes.begin(), nodes.end(), [](const Node *a, const Node *b) { return a->index_ < b->index_; });
+    // In number order: every node of the subtree is marked, then the numbers from the top node's on are read.
+    const std::vector<Node *> nodes = subtreeNodes(top);
+    std::vector<bool> inSubtree(nodes_.size() + 1, false);
+    for (const Node *node : nodes)
+        inSubtree[node->index_] = true;
     Subtree subtree;
     subtree.row = top.row_;
     subtree.nodes.reserve(nodes.size());
-    for (const Node *node : nodes) {
-        subtree.nodes.push_back({node->index_, node->parent() ? node->parent()->index_ : 0, node->text_, node->image(),
-                                 node->expandedImage(), node->key(), node->expanded_});
+    for (auto number = static_cast<std::size_t>(top.index_); number <= nodes_.size(); ++number) {
+        if (!inSubtree[number])
+            continue;
+        const Node *node = nodes_[number - 1];
+        subtree.nodes.push_back({node->index_, node->parent() ? node->parent()->index_ : 0, node->text_, node->key(),
+                                 node->picturePair_, node->expanded_});
     }
     return subtree;
 }
@@ -316,7 +322,7 @@ void NodeCollection::restore(const Subtree &subtree)
         if (entry != subtree.nodes.end() && static_cast<std::size_t>(entry->index) == number) {
             Node *above = top ? merged[static_cast<std::size_t>(entry->parentIndex - 1)] : parent;
             Node &node = *new (slots[static_cast<std::size_t>(entry - subtree.nodes.begin())])
-                             Node(*this, above, entry->text, Node::placeOfPictures(entry->image, entry->expandedImage));
+                             Node(*this, above, entry->text, entry->pictures);
             node.expanded_ = entry->expanded;
             if (!entry->key.isEmpty()) {
                 keys_.insert(entry->key, &node);

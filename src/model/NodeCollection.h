@@ -57,14 +57,14 @@ public:
     // Everything a node's subtree holds, enough to put it back exactly where it was, with the same numbers.
     struct Subtree
     {
+        // Small, for a removed category may hold tens of thousands: its pictures as their place in the table.
         struct Entry
         {
             int index;
             int parentIndex;
             QString text;
-            QString image;
-            QString expandedImage;
             QString key;
+            std::uint8_t pictures;
             bool expanded;
         };
         // The top node's place among its parent's children.

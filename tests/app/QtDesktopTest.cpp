@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -135,14 +136,14 @@ struct WaitingJob : BackgroundJob
 {
     void run() override
     {
-        while (!isCancelled() && !stop)
+        while ((deaf || !isCancelled()) && !stop)
             QThread::msleep(5);
         if (fail)
             throw NumberedError(ErrorNumber::Corrupt, QStringLiteral("damaged"));
         ran = !isCancelled();
     }
     void cleanUp() override { cleanedUp = true; }
-    std::atomic<bool> stop{false}, fail{false}, ran{false}, cleanedUp{false};
+    std::atomic<bool> stop{false}, fail{false}, ran{false}, cleanedUp{false}, deaf{false};
 };
 } // namespace
 
@@ -179,6 +180,22 @@ TEST_F(QtDesktopTest, LongWorkShowsAProgressBoxAfterHalfASecondWhoseCancelLeaves
     EXPECT_GE(shownAfter, 450);
     EXPECT_TRUE(QTest::qWaitFor([&] { return job->cleanedUp.load(); }, 2000));
     EXPECT_FALSE(job->ran);
+
+    // Cancelled work that goes on holds up no later work.
+    auto stuck = std::make_shared<WaitingJob>();
+    stuck->deaf = true;
+    ModalAnswer<QProgressDialog> stop([](QProgressDialog *box) { box->findChild<QPushButton *>()->click(); });
+    EXPECT_FALSE(desktop.progressBox().run(QStringLiteral("Reading"), stuck));
+    auto next = std::make_shared<WaitingJob>();
+    next->stop = true;
+    ModalAnswer<QProgressDialog> held([&](QProgressDialog *) {
+        ADD_FAILURE() << "the next work waited for the cancelled one";
+        stuck->stop = true;
+    });
+    EXPECT_TRUE(desktop.progressBox().run(QStringLiteral("Reading"), next));
+    EXPECT_TRUE(next->ran);
+    stuck->stop = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stuck->cleanedUp.load(); }, 2000));
 }
 
 TEST_F(QtDesktopTest, InputBoxPromptsInPlainTextAndCancelGivesNothing)
@@ -244,6 +261,58 @@ TEST_F(QtDesktopTest, SaveDialogAsksNoQuestionOfItsOwnAndAddsTheExtension)
     } catch (const NumberedError &error) {
         EXPECT_EQ(error.number(), 32755);
     }
+}
+
+TEST_F(QtDesktopTest, OneOpenDialogServesEveryOpenEachStartingAfresh)
+{
+    QTemporaryDir folder;
+    QFile existing(folder.filePath(QStringLiteral("listing.MDB")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    FileDialog &dialog = desktop.fileDialog();
+    dialog.cancelError = false;
+    dialog.defaultExt = QStringLiteral(".mdb");
+    dialog.filter = QStringLiteral("SX List: *.mdb|*.MDB|All Files: *.*|*.*");
+    dialog.filterIndex = 2;
+    dialog.dialogTitle = QStringLiteral("Sorvix:  Open Listing");
+    dialog.fileName = existing.fileName();
+    QPointer<QFileDialog> first;
+    ModalAnswer<QFileDialog> opened([&](QFileDialog *shown) {
+        first = shown;
+        EXPECT_EQ(shown->selectedNameFilter(), QStringLiteral("All Files: *.*"));
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+    dialog.showOpen();
+    ASSERT_TRUE(opened.answered());
+    EXPECT_EQ(dialog.fileName, existing.fileName());
+
+    // The next Open finds the same dialog, with nothing of the last one's choice left in it.
+    dialog.filterIndex = 1;
+    dialog.fileName = QStringLiteral(" ");
+    dialog.folder = folder.path();
+    ModalAnswer<QFileDialog> again([&](QFileDialog *shown) {
+        EXPECT_EQ(shown, first.data());
+        EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(shown->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(shown->selectedNameFilter(), QStringLiteral("SX List: *.mdb"));
+        EXPECT_EQ(shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), QString());
+        shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("listing"));
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+    dialog.showOpen();
+    ASSERT_TRUE(again.answered());
+    EXPECT_EQ(dialog.fileName, existing.fileName());
+
+    // Over another window, the dialog is that window's own.
+    QWidget other;
+    desktop.setWindow(&other);
+    ModalAnswer<QFileDialog> over([&](QFileDialog *shown) {
+        EXPECT_EQ(shown->parentWidget(), &other);
+        shown->reject();
+    });
+    dialog.showOpen();
+    EXPECT_TRUE(over.answered());
+    EXPECT_TRUE(first.isNull());
 }
 
 TEST_F(QtDesktopTest, OpenDialogFindsAListingTypedWithoutItsExtension)

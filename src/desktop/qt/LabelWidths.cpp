@@ -4,6 +4,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -15,16 +16,28 @@ constexpr std::int16_t unknownKerning = std::numeric_limits<std::int16_t>::min()
 // DEL never shows, so its place holds the ellipsis that ends a label the tree cuts.
 constexpr int ellipsisLetter = 0x7f;
 
-// The letter's place in the tables, or -1 for a letter they do not hold: controls, the soft hyphen,
-// marks that combine with the letter before them, and everything beyond Cyrillic but the ellipsis.
-int letterOf(QChar c)
+// Whether the tables hold the character below their end: not controls, the soft hyphen, or marks that combine
+// with the letter before them. Looked up once for all, as every letter of every label is.
+const std::array<bool, letterCount> &heldLetters()
+{
+    static const std::array<bool, letterCount> held = [] {
+        std::array<bool, letterCount> table{};
+        for (int u = 0; u < letterCount; ++u)
+            table[static_cast<std::size_t>(u)] =
+                !(u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || QChar(static_cast<char16_t>(u)).isMark());
+        return table;
+    }();
+    return held;
+}
+
+// The letter's place in the tables, or -1 for a letter they do not hold: those above, and everything beyond
+// Cyrillic but the ellipsis.
+int letterOf(QChar c, const std::array<bool, letterCount> &held)
 {
     const char16_t u = c.unicode();
-    if (u == 0x2026)
-        return ellipsisLetter;
-    if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || u >= letterCount || c.isMark())
-        return -1;
-    return u;
+    if (u < letterCount)
+        return held[u] ? u : -1;
+    return u == 0x2026 ? ellipsisLetter : -1;
 }
 
 QChar charOf(int letter)
@@ -93,16 +106,28 @@ std::int32_t LabelWidths::kerning(int first, int second)
 
 std::optional<qreal> LabelWidths::width(QStringView text)
 {
+    const std::array<bool, letterCount> &held = heldLetters();
     std::int64_t total = 0;
     int previous = -1;
+    // The kerning after the previous letter, read straight from its row where known.
+    const std::int16_t *after = nullptr;
     for (QChar c : text) {
-        const int letter = letterOf(c);
+        const int letter = letterOf(c, held);
         if (letter < 0)
             return std::nullopt;
-        total += advance(letter);
-        if (previous >= 0)
-            total += kerning(previous, letter);
+        const auto place = static_cast<std::size_t>(letter);
+        const std::int32_t known = advances_[place];
+        total += known != unknownAdvance ? known : advance(letter);
+        if (after) {
+            const std::int16_t kern = after[place];
+            total += kern != unknownKerning ? kern : kerning(previous, letter);
+        }
         previous = letter;
+        after = kernings_[place].get();
+        if (!after) {
+            kerning(letter, letter);
+            after = kernings_[place].get();
+        }
     }
     if (previous >= 0)
         total += overhang(previous);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QtMath>
@@ -212,8 +213,16 @@ void ListingTreeView::fitColumn()
 void ListingTreeView::showColumnWidth(const Widest &widest)
 {
     widest_ = widest;
-    if (header()->sectionSize(0) != widest.width)
+    if (header()->sectionSize(0) == widest.width)
+        return;
+    {
+        // The tree view would hear of the new width and repaint the rows on a timer, after the paint that
+        // shows them already: the rows are repainted with that paint instead.
+        const QSignalBlocker quiet(header());
         header()->resizeSection(0, widest.width);
+    }
+    updateGeometries();
+    viewport()->update();
 }
 
 void ListingTreeView::widenRows(const Node &from, int depth, Widest &widest)

@@ -1,36 +1,49 @@
 #include "desktop/qt/QtFileDialog.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 
-namespace {
+#include <memory>
+
 // The dialog refuses a typed name whose file does not exist; a name typed without its extension
 // finds the listing that has one.
-class OpenDialog : public QFileDialog
+class QtFileDialog::Dialog : public QFileDialog
 {
 public:
-    OpenDialog(QWidget *parent, const QString &title, const QString &defaultExt)
-        : QFileDialog(parent, title)
-        , defaultExt_(defaultExt)
-    {}
+    explicit Dialog(QWidget *parent)
+        : QFileDialog(parent)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        // The program asks its own question about replacing a file; the dialog must not ask another.
+        setOption(QFileDialog::DontConfirmOverwrite);
+        setOption(QFileDialog::HideNameFilterDetails);
+    }
+
+    void setDefaultExt(const QString &defaultExt) { defaultExt_ = defaultExt; }
 
     void accept() override
     {
         const QStringList typed = selectedFiles();
         if (acceptMode() == AcceptOpen && typed.size() == 1) {
             const QString found = FileDialog::existingName(typed.first(), defaultExt_);
-            auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (found != typed.first() && name)
-                name->setText(QFileInfo(found).fileName());
+            if (found != typed.first() && nameField())
+                nameField()->setText(QFileInfo(found).fileName());
         }
         QFileDialog::accept();
     }
 
+    QLineEdit *nameField() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
+
 private:
     QString defaultExt_;
 };
-} // namespace
+
+QtFileDialog::~QtFileDialog()
+{
+    delete dialog_.data();
+}
 
 QString QtFileDialog::caseBlindPattern(const QString &pattern)
 {
@@ -44,15 +57,26 @@ QString QtFileDialog::caseBlindPattern(const QString &pattern)
     return blind;
 }
 
+QtFileDialog::Dialog &QtFileDialog::dialog()
+{
+    if (dialog_ && dialog_->parentWidget() != window_.data()) {
+        delete dialog_.data();
+        dialog_.clear();
+    }
+    if (!dialog_)
+        dialog_ = new Dialog(window_.data());
+    return *dialog_;
+}
+
 std::optional<QString> QtFileDialog::choose(Purpose purpose)
 {
-    OpenDialog dialog(window_.data(), dialogTitle, defaultExt);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // The program asks its own question about replacing a file; the dialog must not ask another.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setAcceptMode(purpose == Purpose::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(purpose == Purpose::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Only the open dialog is kept; a save dialog is built for its command, starting from the name it gives.
+    std::unique_ptr<Dialog> saving = purpose == Purpose::Save ? std::make_unique<Dialog>(window_.data()) : nullptr;
+    Dialog &shown = saving ? *saving : dialog();
+    shown.setWindowTitle(dialogTitle);
+    shown.setDefaultExt(defaultExt);
+    shown.setAcceptMode(purpose == Purpose::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    shown.setFileMode(purpose == Purpose::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
 
     QStringList nameFilters;
     QStringList descriptions;
@@ -63,21 +87,29 @@ std::optional<QString> QtFileDialog::choose(Purpose purpose)
             patterns << caseBlindPattern(pattern.trimmed());
         nameFilters << entry.description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
-    if (!nameFilters.isEmpty()) {
-        dialog.setNameFilters(nameFilters);
-        dialog.selectNameFilter(nameFilters.value(filterIndex - 1, nameFilters.first()));
-    }
+    shown.setNameFilters(nameFilters);
+    if (!nameFilters.isEmpty())
+        shown.selectNameFilter(nameFilters.value(filterIndex - 1, nameFilters.first()));
     if (!folder.isEmpty())
-        dialog.setDirectory(folder);
+        shown.setDirectory(folder);
+    // What the last command chose is no start for this one.
+    if (QLineEdit *name = shown.nameField())
+        name->clear();
     const QString start = fileName.trimmed();
     if (!start.isEmpty())
-        dialog.selectFile(start);
+        shown.selectFile(start);
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // Where no window manager hands the keyboard focus back, it stays in the hidden dialog: the window takes it
+    // first, so that the dialog shows as a new one would, its name field taking a name chosen for it.
+    if (QWidget *focused = QApplication::focusWidget(); focused && shown.isAncestorOf(focused) && window_) {
+        window_->activateWindow();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (shown.exec() != QDialog::Accepted || shown.selectedFiles().isEmpty())
         return std::nullopt;
     // A command that writes more than one kind of file learns which the person picked; with the details hidden,
     // the dialog names the filter by its description alone.
-    if (const qsizetype picked = descriptions.indexOf(dialog.selectedNameFilter()); picked >= 0)
+    if (const qsizetype picked = descriptions.indexOf(shown.selectedNameFilter()); picked >= 0)
         filterIndex = static_cast<int>(picked) + 1;
-    return dialog.selectedFiles().first();
+    return shown.selectedFiles().first();
 }

@@ -7,26 +7,96 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
 constexpr int quietMs = 500;
+// A job done within a frame is waited for without handling the window's events: nothing would show of them,
+// and the window paints once, with the job's result.
+constexpr std::chrono::milliseconds frame{16};
 
 struct Shared
 {
     std::shared_ptr<BackgroundJob> job;
     QAbstractEventDispatcher *dispatcher;
-    std::atomic<bool> done{false};
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+
+    bool isDone()
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        return done;
+    }
 };
 
 // Handles the window's events until the job is done or `until` holds, sleeping while there are none.
 template<typename Until>
-void waitFor(const Shared &shared, QEventLoop::ProcessEventsFlags flags, Until until)
+void waitFor(Shared &shared, QEventLoop::ProcessEventsFlags flags, Until until)
 {
-    while (!shared.done && !until())
+    while (!shared.isDone() && !until())
         QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
 }
 } // namespace
+
+// One thread kept between jobs, so that a job costs a hand-over rather than a thread's start and end. While it
+// still works on a job the person cancelled, the next job gets a thread of its own, which is kept after in its
+// place; a thread that worked on a cancelled job ends with it. Shared with the threads, which may outlive the
+// box.
+struct QtProgressBox::Worker
+{
+    std::mutex lock;
+    std::condition_variable wake;
+    std::function<bool()> next;
+    bool waiting = false;
+    bool closing = false;
+
+    // Hands the work to the waiting thread; false when none waits.
+    bool handOver(std::function<bool()> &work)
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        if (!waiting || next)
+            return false;
+        next = std::move(work);
+        waiting = false;
+        wake.notify_one();
+        return true;
+    }
+
+    // On a thread that has done its work: waits for more, unless another thread already does.
+    static void serve(const std::shared_ptr<Worker> &worker)
+    {
+        std::unique_lock<std::mutex> held(worker->lock);
+        while (!worker->waiting && !worker->closing) {
+            worker->waiting = true;
+            worker->wake.wait(held, [&] { return worker->next || worker->closing; });
+            if (worker->closing)
+                return;
+            std::function<bool()> work = std::exchange(worker->next, nullptr);
+            held.unlock();
+            if (!work())
+                return;
+            held.lock();
+        }
+    }
+};
+
+QtProgressBox::QtProgressBox(const QPointer<QWidget> &window)
+    : window_(window)
+    , worker_(std::make_shared<Worker>())
+{}
+
+QtProgressBox::~QtProgressBox()
+{
+    const std::lock_guard<std::mutex> held(worker_->lock);
+    worker_->closing = true;
+    worker_->wake.notify_all();
+}
 
 bool QtProgressBox::run(const QString &what, const std::shared_ptr<BackgroundJob> &job)
 {
@@ -34,21 +104,39 @@ bool QtProgressBox::run(const QString &what, const std::shared_ptr<BackgroundJob
     shared->job = job;
     // The window's event loop sleeps until something happens; the job's end is one such thing.
     shared->dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
-    std::thread([shared] {
+    // True when the job was not cancelled.
+    std::function<bool()> work = [shared] {
         shared->job->execute();
-        shared->done = true;
+        {
+            const std::lock_guard<std::mutex> held(shared->lock);
+            shared->done = true;
+        }
+        shared->finished.notify_all();
         shared->dispatcher->wakeUp();
-    }).detach();
+        return !shared->job->isCancelled();
+    };
+    if (!worker_->handOver(work)) {
+        std::thread([worker = worker_, work = std::move(work)] {
+            if (work())
+                Worker::serve(worker);
+        }).detach();
+    }
 
-    bool quietOver = false;
-    QTimer quiet;
-    quiet.setSingleShot(true);
-    QObject::connect(&quiet, &QTimer::timeout, [&] { quietOver = true; });
-    quiet.start(quietMs);
-    waitFor(*shared, QEventLoop::ExcludeUserInputEvents, [&] { return quietOver; });
+    {
+        std::unique_lock<std::mutex> held(shared->lock);
+        shared->finished.wait_for(held, frame, [&] { return shared->done; });
+    }
 
     bool cancelled = false;
-    if (!shared->done) {
+    if (!shared->isDone()) {
+        bool quietOver = false;
+        QTimer quiet;
+        quiet.setSingleShot(true);
+        QObject::connect(&quiet, &QTimer::timeout, [&] { quietOver = true; });
+        quiet.start(quietMs - static_cast<int>(frame.count()));
+        waitFor(*shared, QEventLoop::ExcludeUserInputEvents, [&] { return quietOver; });
+    }
+    if (!shared->isDone()) {
         QProgressDialog box(what, QStringLiteral("Cancel"), 0, 0, window_.data());
         box.setWindowTitle(QStringLiteral("Sorvix Edit..."));
         box.setWindowModality(Qt::WindowModal);
