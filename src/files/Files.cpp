@@ -61,7 +61,7 @@ bool LocalFiles::syncToDisk(const QString &path, bool folder)
     return ::close(fd) == 0 && synced;
 }
 
-void LocalFiles::replace(const QString &from, const QString &to)
+void LocalFiles::prepareReplacement(const QString &from, const QString &to)
 {
     struct stat old
     {};
@@ -78,12 +78,64 @@ void LocalFiles::replace(const QString &from, const QString &to)
         throwFileError(from);
     if (!syncToDisk(from, false))
         throwFileError(from);
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throwFileError(to);
-    // The rename itself lasts only once the folder is on disk too.
-    const QString folder = QFileInfo(to).absolutePath();
+}
+
+void LocalFiles::syncFolderOf(const QString &path)
+{
+    // A rename lasts only once the folder is on disk too.
+    const QString folder = QFileInfo(path).absolutePath();
     if (!syncToDisk(folder, true))
         throwFileError(folder);
+}
+
+void LocalFiles::replace(const QString &from, const QString &to)
+{
+    prepareReplacement(from, to);
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throwFileError(to);
+    syncFolderOf(to);
+}
+
+bool LocalFiles::replaceVersion(const QString &from, const QString &to, const FileIdentity &expected)
+{
+    const QByteArray fromName = QFile::encodeName(from);
+    const QByteArray toName = QFile::encodeName(to);
+    const FileHandle old(::open(toName.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!old.isOpen())
+        return false;
+    // Another Sorvix replacing the same listing takes the same lock; other programs are caught by the checks.
+    for (int wait = 0; ::flock(old.get(), LOCK_EX | LOCK_NB) != 0 && wait < 20; ++wait)
+        ::usleep(10000);
+    const auto isExpected = [&] { return FileIdentity::of(old.get()) == expected; };
+    const auto isNamed = [&](const QByteArray &name) {
+        struct stat named
+        {
+        }, held{};
+        return ::stat(name.constData(), &named) == 0 && ::fstat(old.get(), &held) == 0 && named.st_dev == held.st_dev &&
+               named.st_ino == held.st_ino;
+    };
+    if (!isExpected() || !isNamed(toName))
+        return false;
+    prepareReplacement(from, to);
+    // Swapped in one step, the file taken out is the very one checked again: a rewrite in the last moment
+    // before the swap is found, and the swap undone.
+    if (::renameat2(AT_FDCWD, fromName.constData(), AT_FDCWD, toName.constData(), RENAME_EXCHANGE) == 0) {
+        if (!isExpected() || !isNamed(fromName)) {
+            if (::renameat2(AT_FDCWD, fromName.constData(), AT_FDCWD, toName.constData(), RENAME_EXCHANGE) != 0)
+                throwFileError(to);
+            return false;
+        }
+        if (::unlink(fromName.constData()) != 0)
+            throwFileError(from);
+    } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+        // A file system that cannot swap: the check just made is as close as it allows.
+        if (std::rename(fromName.constData(), toName.constData()) != 0)
+            throwFileError(to);
+    } else {
+        throwFileError(to);
+    }
+    syncFolderOf(to);
+    return true;
 }
 
 QStringList LocalFiles::namesIn(const QString &folder)

@@ -43,9 +43,15 @@ struct ReadJob : BackgroundJob
         : files(files)
         , path(path)
     {}
-    void run() override { rows = files.read(path, stopToken()); }
+    void run() override
+    {
+        // Taken first: a file rewritten while it is read is then another version than the one shown.
+        version = FileIdentity::of(path);
+        rows = files.read(path, stopToken());
+    }
     ListingFiles files;
     QString path;
+    std::optional<FileIdentity> version;
     std::optional<ListingRows> rows;
 };
 } // namespace
@@ -54,6 +60,7 @@ void openListingFile(MainState &state, const QString &chosen)
 {
     BusyPointer busy(state.desktop.mousePointer());
     std::optional<ListingRows> contents;
+    std::optional<FileIdentity> version;
     try {
         // The whole file is read before the tree is touched: a bad file changes nothing, and only a file
         // that was read becomes the current listing.
@@ -61,6 +68,7 @@ void openListingFile(MainState &state, const QString &chosen)
         if (!state.desktop.progressBox().run(QStringLiteral("Reading '%1'...").arg(chosen), job))
             return;
         contents = std::move(job->rows);
+        version = job->version;
     } catch (const NumberedError &error) {
         busy.restore();
         if (error.number() == ErrorNumber::TableNotFound)
@@ -77,6 +85,7 @@ void openListingFile(MainState &state, const QString &chosen)
 
     KeptPicks::listingClosed(state);
     state.dbName = chosen;
+    state.listingVersion = version;
     try {
         state.tvListing.replaceAll([&] { ListingFile::rebuild(state.tvListing, std::move(*contents)); });
     } catch (const std::bad_alloc &) {

@@ -74,6 +74,7 @@ void removeListing(MainState &state)
     KeptPicks::forget(state);
     state.picksListing.clear();
     state.dbName = QStringLiteral(" ");
+    state.listingVersion.reset();
     state.bSaved = true;
     newListing(state);
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace {
 // The longest file name the file system takes, in bytes.
@@ -73,29 +74,67 @@ void removeStaleTemporaries(Files &files, const QString &target)
 }
 
 // Only a listing that was written becomes the current one.
-void saved(MainState &state, const QString &path)
+void saved(MainState &state, const QString &path, const std::optional<FileIdentity> &version)
 {
     state.dbName = path;
     // What was picked from the listing now goes with the file it was saved to.
     state.picksListing = path;
+    state.listingVersion = version;
     state.history.markSaved();
     state.commands.apply(CommandEvent::ListingSaved);
     RecentListings::remember(path);
 }
 
-// Writes the tree to a file of its own first; the listing at path is replaced only by a complete one, which
-// then becomes the current listing. Saving onto a link replaces the file it leads to, in that file's own
-// folder, and the link stays.
-// Writing the listing's rows into a file of its own, off the window's thread. The file stays locked until it is
-// in place, so that a save of the same listing elsewhere leaves it alone; a cancelled write takes it away.
+bool isSamePath(const QString &path, const QString &other)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path)) ==
+           QDir::cleanPath(QDir::current().absoluteFilePath(other));
+}
+
+// Writes the tree to a file of its own first, off the window's thread; the listing at path is replaced only by a
+// complete one, which then becomes the current listing. Saving onto a link replaces the file it leads to, in
+// that file's own folder, and the link stays. The file stays locked until it is in place, so that a save of the
+// same listing elsewhere leaves it alone; a write cancelled before its replacement starts takes it away.
 struct WriteJob : BackgroundJob
 {
-    WriteJob(const ListingFiles &files, const QString &temporary, ListingRows rows)
-        : files(files)
-        , temporary(temporary)
+    WriteJob(const ListingFiles &listingFiles, Files &files, const QString &path, ListingRows rows,
+             const std::optional<FileIdentity> &expected)
+        : listingFiles(listingFiles)
+        , files(files)
+        , path(path)
         , rows(std::move(rows))
+        , expected(expected)
     {}
-    void run() override { written = files.write(temporary, rows); }
+    void run() override
+    {
+        // A file that is gone holds nobody's work; one that is not the version read is not replaced unasked.
+        const std::optional<FileIdentity> current = expected ? FileIdentity::of(path) : std::nullopt;
+        if (current && *current != *expected) {
+            changed = true;
+            return;
+        }
+        target = files.replacedFile(path);
+        temporary = temporaryBeside(target);
+        written = listingFiles.write(temporary, rows);
+        // Once the file starts to take the listing's place, the save can only end.
+        if (!beginFinishing())
+            return;
+        version = FileIdentity::of(written.get());
+        if (current && !files.replaceVersion(temporary, target, *current)) {
+            changed = true;
+            written = FileHandle();
+            files.remove(temporary);
+            return;
+        }
+        if (!current)
+            files.replace(temporary, target);
+        written = FileHandle();
+        try {
+            removeStaleTemporaries(files, target);
+        } catch (const NumberedError &) {
+            // The listing is saved; what an earlier save left is taken away by the next one.
+        }
+    }
     void cleanUp() override
     {
         // What the write made, whole or in part, is this job's own.
@@ -103,19 +142,38 @@ struct WriteJob : BackgroundJob
             QFile::remove(temporary);
         written = FileHandle();
     }
-    ListingFiles files;
-    QString temporary;
+    ListingFiles listingFiles;
+    // The desktop's, which outlives any job that reaches it: a job is cancelled only before it does.
+    Files &files;
+    QString path;
     ListingRows rows;
+    std::optional<FileIdentity> expected;
+    QString target;
+    QString temporary;
     FileHandle written;
+    std::optional<FileIdentity> version;
+    bool changed = false;
 };
 
-// False when the person cancelled the save while it ran: nothing changed.
-bool writeListing(MainState &state, const QString &path)
+enum class Written
+{
+    Saved,
+    Cancelled,
+    ChangedByAnother
+};
+
+Written writeVersion(MainState &state, const QString &path, bool overAnyVersion)
 {
     Files &files = state.desktop.files();
-    const QString target = files.replacedFile(path);
-    const QString temporary = temporaryBeside(target);
+    // Only the file the window read or wrote last is checked: any other was chosen to be replaced.
+    const std::optional<FileIdentity> expected =
+        !overAnyVersion && namesListingFile(state.dbName) && isSamePath(path, state.dbName) ? state.listingVersion
+                                                                                            : std::nullopt;
+    std::shared_ptr<WriteJob> job;
     const auto fail = [&](const NumberedError &error) {
+        const QString temporary = job ? job->temporary : QString();
+        if (temporary.isEmpty())
+            return error;
         // The person knows the listing by its own name, not by the file it was being written to.
         QString description = QString(error.description()).replace(temporary, path);
         try {
@@ -127,19 +185,45 @@ bool writeListing(MainState &state, const QString &path)
         return NumberedError(error.number(), description);
     };
     try {
-        auto job =
-            std::make_shared<WriteJob>(state.desktop.listingFiles(), temporary, ListingFile::rowsOf(state.tvListing));
+        job = std::make_shared<WriteJob>(state.desktop.listingFiles(), files, path,
+                                         ListingFile::rowsOf(state.tvListing), expected);
         if (!state.desktop.progressBox().run(QStringLiteral("Saving '%1'...").arg(path), job))
-            return false;
-        files.replace(temporary, target);
+            return Written::Cancelled;
     } catch (const NumberedError &error) {
         throw fail(error);
     } catch (const std::bad_alloc &) {
         throw fail(ListingErrors::outOfMemory());
     }
-    saved(state, path);
-    removeStaleTemporaries(files, target);
-    return true;
+    if (job->changed)
+        return Written::ChangedByAnother;
+    saved(state, path, job->version);
+    return Written::Saved;
+}
+
+// False when the listing was not written: the person cancelled, or chose Save As and did not save.
+bool writeListing(MainState &state, const QString &path)
+{
+    switch (writeVersion(state, path, false)) {
+    case Written::Saved:
+        return true;
+    case Written::Cancelled:
+        return false;
+    case Written::ChangedByAnother:
+        break;
+    }
+    switch (state.desktop.messageBox().show(QStringLiteral("'") + QFileInfo(path).fileName() +
+                                                QStringLiteral("' was changed by another program since you opened it."),
+                                            MessageCode::ExclamationDefaultSecond, Messages::editTitle,
+                                            {.offer = QStringLiteral("Save Anyway"),
+                                             .decline = QStringLiteral("Save As..."),
+                                             .cancel = QStringLiteral("Cancel")})) {
+    case MessageAnswer::Yes:
+        return writeVersion(state, path, true) == Written::Saved;
+    case MessageAnswer::No:
+        return saveListingAs(state);
+    default:
+        return false;
+    }
 }
 
 bool replaceQuestion(MainState &state, const QString &path)
@@ -192,8 +276,10 @@ bool saveListingAs(MainState &state)
 {
     try {
         Files &files = state.desktop.files();
-        return writeListing(state, chooseFile(state, QStringLiteral("Sorvix:  Save Listing As..."),
-                                              [&](const QString &path) { return files.exists(path); }));
+        return writeVersion(state,
+                            chooseFile(state, QStringLiteral("Sorvix:  Save Listing As..."),
+                                       [&](const QString &path) { return files.exists(path); }),
+                            true) == Written::Saved;
     } catch (const NumberedError &error) {
         reportFailure(state, error);
         return false;
