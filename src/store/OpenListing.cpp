@@ -104,3 +104,10 @@ void openListingFile(MainState &state, const QString &chosen)
     state.tvListing.item(1).ensureVisible();
     RecentListings::remember(chosen);
 }
+
+void reloadListing(MainState &state)
+{
+    if (!namesListingFile(state.dbName) || !openListingQuestion(state))
+        return;
+    openListingFile(state, state.dbName);
+}
