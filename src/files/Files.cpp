@@ -103,8 +103,9 @@ bool LocalFiles::replaceVersion(const QString &from, const QString &to, const Fi
     const FileHandle old(::open(toName.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!old.isOpen())
         return false;
-    // Another Sorvix replacing the same listing takes the same lock; other programs are caught by the checks.
-    for (int wait = 0; ::flock(old.get(), LOCK_EX | LOCK_NB) != 0 && wait < 20; ++wait)
+    // Another Sorvix replacing the same listing takes the same lock, and no save's clean-up takes the file while
+    // it is held, even once it is out of place; other programs are caught by the checks.
+    for (int wait = 0; ::flock(old.get(), LOCK_EX | LOCK_NB) != 0 && wait < 500; ++wait)
         ::usleep(10000);
     const auto isExpected = [&] { return FileIdentity::of(old.get()) == expected; };
     const auto isNamed = [&](const QByteArray &name) {
@@ -125,7 +126,7 @@ bool LocalFiles::replaceVersion(const QString &from, const QString &to, const Fi
                 throwFileError(to);
             return false;
         }
-        if (::unlink(fromName.constData()) != 0)
+        if (::unlink(fromName.constData()) != 0 && errno != ENOENT)
             throwFileError(from);
     } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
         // A file system that cannot swap: the check just made is as close as it allows.

@@ -10,6 +10,8 @@
 #include "store/ListingFile.h"
 #include "store/RecentListings.h"
 
+#include <QFileInfo>
+
 #include <memory>
 #include <new>
 
@@ -56,8 +58,45 @@ struct ReadJob : BackgroundJob
 };
 } // namespace
 
+namespace {
+enum class Opening
+{
+    Normally,
+    ReadOnly,
+    Not
+};
+
+// Another Sorvix of the person's with the listing open: the person chooses how to open it.
+Opening takeLock(MainState &state, const QString &chosen, std::unique_ptr<ListingLock> &lock)
+{
+    if (state.listingLock && state.listingLock->holds(chosen))
+        return Opening::Normally;
+    ListingLock::Taken taken = ListingLock::take(chosen);
+    lock = std::move(taken.lock);
+    if (!taken.heldBy)
+        return Opening::Normally;
+    const QString process = *taken.heldBy > 0 ? QStringLiteral(" (process %1)").arg(*taken.heldBy) : QString();
+    switch (state.desktop.messageBox().ask(
+        QStringLiteral("'%1' is open in another Sorvix%2.  Open it read-only, or open it anyway?")
+            .arg(QFileInfo(chosen).fileName(), process),
+        MessageCode::YesNoCancelQuestion, Messages::editTitle,
+        {QStringLiteral("Open Read-Only"), QStringLiteral("Open Anyway"), QStringLiteral("Cancel")})) {
+    case MessageAnswer::Yes:
+        return Opening::ReadOnly;
+    case MessageAnswer::No:
+        return Opening::Normally;
+    default:
+        return Opening::Not;
+    }
+}
+} // namespace
+
 void openListingFile(MainState &state, const QString &chosen)
 {
+    std::unique_ptr<ListingLock> lock;
+    const Opening opening = takeLock(state, chosen, lock);
+    if (opening == Opening::Not)
+        return;
     BusyPointer busy(state.desktop.mousePointer());
     std::optional<ListingRows> contents;
     std::optional<FileIdentity> version;
@@ -86,6 +125,9 @@ void openListingFile(MainState &state, const QString &chosen)
     KeptPicks::listingClosed(state);
     state.dbName = chosen;
     state.listingVersion = version;
+    if (!state.listingLock || !state.listingLock->holds(chosen))
+        state.listingLock = std::move(lock);
+    state.readOnly = opening == Opening::ReadOnly;
     try {
         state.tvListing.replaceAll([&] { ListingFile::rebuild(state.tvListing, std::move(*contents)); });
     } catch (const std::bad_alloc &) {

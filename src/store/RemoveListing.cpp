@@ -75,6 +75,8 @@ void removeListing(MainState &state)
     state.picksListing.clear();
     state.dbName = QStringLiteral(" ");
     state.listingVersion.reset();
+    state.listingLock.reset();
+    state.readOnly = false;
     state.bSaved = true;
     newListing(state);
 }

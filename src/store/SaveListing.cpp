@@ -80,6 +80,10 @@ void saved(MainState &state, const QString &path, const std::optional<FileIdenti
     // What was picked from the listing now goes with the file it was saved to.
     state.picksListing = path;
     state.listingVersion = version;
+    // Another Sorvix that has the file open keeps its claim; this one only says so once it can.
+    if (!state.listingLock || !state.listingLock->holds(path))
+        state.listingLock = ListingLock::take(path).lock;
+    state.readOnly = false;
     state.history.markSaved();
     state.commands.apply(CommandEvent::ListingSaved);
     RecentListings::remember(path);
@@ -87,8 +91,7 @@ void saved(MainState &state, const QString &path, const std::optional<FileIdenti
 
 bool isSamePath(const QString &path, const QString &other)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path)) ==
-           QDir::cleanPath(QDir::current().absoluteFilePath(other));
+    return ListingLock::keyOf(path) == ListingLock::keyOf(other);
 }
 
 // Writes the tree to a file of its own first, off the window's thread; the listing at path is replaced only by a
@@ -257,6 +260,11 @@ void reportFailure(MainState &state, const NumberedError &error)
 
 void saveListing(MainState &state)
 {
+    // A listing opened read-only is saved elsewhere, or over the file only when the person says so again.
+    if (state.readOnly) {
+        saveListingAs(state);
+        return;
+    }
     try {
         // A listing in a file of ours is saved where it is; only a new listing, or one in a Windows program's
         // file, asks where to go.

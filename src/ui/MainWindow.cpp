@@ -273,7 +273,8 @@ void MainWindow::showListingName()
 {
     // The file's name and the program's, as desktops show a document; a mark while it has unsaved changes.
     const QString &file = state_.dbName;
-    setWindowTitle(namesListingFile(file) ? QFileInfo(file).fileName() + QStringLiteral("[*] \u2014 Sorvix")
+    const QString readOnly = state_.readOnly ? QStringLiteral(" (read-only)") : QString();
+    setWindowTitle(namesListingFile(file) ? QFileInfo(file).fileName() + readOnly + QStringLiteral("[*] \u2014 Sorvix")
                                           : QStringLiteral("Sorvix[*]"));
     setWindowModified(!state_.bSaved);
 }

@@ -1,5 +1,6 @@
 // The listing's file changed by another program while the window has it open, as a person meets it.
 #include "desktop/qt/NoticeBar.h"
+#include "files/ListingLock.h"
 #include "store/ListingFile.h"
 #include "support/ProgramWindow.h"
 
@@ -9,6 +10,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using Kind = ScriptedDesktop::PromptKind;
 
@@ -155,4 +161,60 @@ TEST(ChangedListingTest, ARemovedListingIsToldAndSaveAsWritesItAgain)
     EXPECT_TRUE(p.state.bSaved);
     EXPECT_EQ(p.desktop.listingFiles().read(p.path)->categories.size(), 1u);
     EXPECT_EQ(p.barText(), QString());
+}
+
+// Another Sorvix has the listing open: Cancel opens nothing, Open Read-Only opens it marked so, and Save then
+// asks for a file as Save As does, leaving the other's file alone.
+TEST(ChangedListingTest, AListingOpenInAnotherSorvixOpensReadOnlyAndSaveGoesToSaveAs)
+{
+    Program p;
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("family.MDB"));
+    NodeCollection tree;
+    Listing::addTopLevelNode(tree).setText(QStringLiteral("Family"));
+    p.desktop.listingFiles().write(path, ListingFile::rowsOf(tree));
+    const QByteArray before = contentsOf(path);
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        const ListingLock::Taken taken = ListingLock::take(path);
+        (void)!::write(ready[1], taken.lock ? "y" : "n", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+    const QString question =
+        QStringLiteral("'family.MDB' is open in another Sorvix (process %1).  Open it read-only, or open it anyway?")
+            .arg(other);
+
+    p.desktop.chooseFile(path);
+    p.desktop.answerMessage(MessageAnswer::Cancel);
+    p.action("mnuOpenList")->trigger();
+    EXPECT_EQ(p.desktop.prompts().back(), (ScriptedDesktop::Prompt{Kind::Message, question, 35, "Sorvix Edit..."}));
+    EXPECT_EQ(p.state.dbName, QString());
+
+    p.desktop.chooseFile(path);
+    p.desktop.answerMessage(MessageAnswer::Yes);
+    p.action("mnuOpenList")->trigger();
+    EXPECT_EQ(p.state.tvListing.item(1).text(), QStringLiteral("Family"));
+    EXPECT_EQ(p.window.windowTitle(), QStringLiteral("family.MDB (read-only)[*] \u2014 Sorvix"));
+
+    p.category(QStringLiteral("Mine"));
+    p.edited();
+    const QString mine = folder.filePath(QStringLiteral("mine.MDB"));
+    p.desktop.chooseFile(mine);
+    p.action("mnuSave")->trigger();
+    EXPECT_EQ(p.desktop.prompts().back().text, QStringLiteral("Sorvix:  Save Listing As..."));
+    EXPECT_EQ(contentsOf(path), before);
+    EXPECT_EQ(p.desktop.listingFiles().read(mine)->categories.size(), 1u);
+    EXPECT_EQ(p.window.windowTitle(), QStringLiteral("mine.MDB[*] \u2014 Sorvix"));
+
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
