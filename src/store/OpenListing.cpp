@@ -76,11 +76,13 @@ Opening takeLock(MainState &state, const QString &chosen, std::unique_ptr<Listin
     if (!taken.heldBy)
         return Opening::Normally;
     const QString process = *taken.heldBy > 0 ? QStringLiteral(" (process %1)").arg(*taken.heldBy) : QString();
-    switch (state.desktop.messageBox().ask(
+    switch (state.desktop.messageBox().show(
         QStringLiteral("'%1' is open in another Sorvix%2.  Open it read-only, or open it anyway?")
             .arg(QFileInfo(chosen).fileName(), process),
-        MessageCode::YesNoCancelQuestion, Messages::editTitle,
-        {QStringLiteral("Open Read-Only"), QStringLiteral("Open Anyway"), QStringLiteral("Cancel")})) {
+        MessageCode::Question, Messages::editTitle,
+        {.offer = QStringLiteral("Open Read-Only"),
+         .decline = QStringLiteral("Open Anyway"),
+         .cancel = QStringLiteral("Cancel")})) {
     case MessageAnswer::Yes:
         return Opening::ReadOnly;
     case MessageAnswer::No:

@@ -194,7 +194,9 @@ TEST(ChangedListingTest, AListingOpenInAnotherSorvixOpensReadOnlyAndSaveGoesToSa
     p.desktop.chooseFile(path);
     p.desktop.answerMessage(MessageAnswer::Cancel);
     p.action("mnuOpenList")->trigger();
-    EXPECT_EQ(p.desktop.prompts().back(), (ScriptedDesktop::Prompt{Kind::Message, question, 35, "Sorvix Edit..."}));
+    EXPECT_EQ(p.desktop.prompts().back(),
+              (ScriptedDesktop::Prompt{
+                  Kind::Message, question, 32, "Sorvix Edit...", {"Open Read-Only", "Open Anyway", "Cancel"}}));
     EXPECT_EQ(p.state.dbName, QString());
 
     p.desktop.chooseFile(path);

@@ -67,7 +67,7 @@ void say(QString line)
 }
 
 // Answers every message box as it comes up: the start's offer with the given answer, the question to save
-// with No, any other message with its one button. Reports each.
+// with No (or a box's second named button), any other message with its one button. Reports each.
 class Person
 {
 public:
@@ -98,6 +98,11 @@ private:
         }
         if (!button)
             button = box->button(QMessageBox::Ok);
+        // A box that names its buttons: the second, which declines what the first offers.
+        for (QAbstractButton *named : box->buttons()) {
+            if (!button && box->buttonRole(named) == QMessageBox::NoRole)
+                button = named;
+        }
         if (button)
             button->click();
     }

@@ -104,7 +104,7 @@ TEST_F(RecoveryProgramTest, ASecondProgramOnOneListingSaysSoAndEachOnesWorkIsOff
     const RecoveryRun::Start next = RecoveryRun::startAndClose(child, stateHome.path(), QStringLiteral("No"));
     ASSERT_EQ(next.offers.size(), 2);
     for (const QString &offer : next.offers)
-        EXPECT_TRUE(offer.endsWith(QStringLiteral(" ('family.MDB')?"))) << offer.toStdString();
+        EXPECT_TRUE(offer.contains(QStringLiteral(" ('family.MDB')?"))) << offer.toStdString();
 
     const auto third = open("third");
     EXPECT_EQ(nextLine(*third), QStringLiteral("held"));
