@@ -129,14 +129,51 @@ bool LocalFiles::replaceVersion(const QString &from, const QString &to, const Fi
         if (::unlink(fromName.constData()) != 0 && errno != ENOENT)
             throwFileError(from);
     } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-        // A file system that cannot swap: the check just made is as close as it allows.
+        // A file system that cannot swap: a rewrite in the moment before the rename is found afterwards on the
+        // file taken out of place, which is still open here, and put back.
         if (std::rename(fromName.constData(), toName.constData()) != 0)
             throwFileError(to);
+        if (!isExpected()) {
+            putBack(old.get(), from, to);
+            return false;
+        }
     } else {
         throwFileError(to);
     }
     syncFolderOf(to);
     return true;
+}
+
+void LocalFiles::putBack(int fd, const QString &beside, const QString &to)
+{
+    struct stat held
+    {};
+    const QByteArray name = QFile::encodeName(beside);
+    FileHandle copy(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (::fstat(fd, &held) != 0 || !copy.isOpen())
+        throwFileError(beside);
+    char block[65536];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, block, sizeof block, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throwFileError(to);
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(copy.get(), block + done, static_cast<size_t>(got - done), at + done);
+            if (put < 0 && errno != EINTR)
+                throwFileError(beside);
+            done += put > 0 ? put : 0;
+        }
+        at += got;
+    }
+    if (::fchmod(copy.get(), held.st_mode & 07777) != 0 || ::fsync(copy.get()) != 0)
+        throwFileError(beside);
+    if (std::rename(name.constData(), QFile::encodeName(to).constData()) != 0)
+        throwFileError(to);
+    syncFolderOf(to);
 }
 
 QStringList LocalFiles::namesIn(const QString &folder)

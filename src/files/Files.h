@@ -54,4 +54,6 @@ private:
     // Checks that the file at to may be replaced and readies from to take its place.
     void prepareReplacement(const QString &from, const QString &to);
     void syncFolderOf(const QString &path);
+    // Puts the contents of the open file back at to, by way of a new file beside it.
+    void putBack(int fd, const QString &beside, const QString &to);
 };

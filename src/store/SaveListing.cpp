@@ -158,7 +158,7 @@ struct WriteJob : BackgroundJob
         if (current && !files.replaceVersion(temporary, target, *current)) {
             outcome = Written::ChangedByAnother;
             written = FileHandle();
-            files.remove(temporary);
+            QFile::remove(temporary);
             return;
         }
         if (!current)

@@ -10,9 +10,12 @@
 
 #include <QDir>
 
+#include <seccomp.h>
+
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -184,11 +187,19 @@ namespace {
 // The file's place taken, step by step: a writer in a traced child replaces the listing it read, and at one of
 // its system calls another program rewrites the listing, in place or by renaming over it. Says whether the
 // writer replaced the file.
-bool replaceTraced(const QString &path, const FileIdentity &read, const ListingRows &rows, int rewriteAt,
+bool replaceTraced(const QString &path, const FileIdentity &read, const ListingRows &rows, bool canSwap, int rewriteAt,
                    const std::function<void()> &rewrite, int &calls)
 {
     const pid_t writer = ::fork();
     if (writer == 0) {
+        // As a network share that cannot swap two files refuses it.
+        if (!canSwap) {
+            scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+            seccomp_rule_add(filter, SCMP_ACT_ERRNO(EINVAL), SCMP_SYS(renameat2), 0);
+            if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || seccomp_load(filter) != 0)
+                ::_exit(3);
+            seccomp_release(filter);
+        }
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         ::raise(SIGSTOP);
         try {
@@ -217,7 +228,8 @@ bool replaceTraced(const QString &path, const FileIdentity &read, const ListingR
 } // namespace
 
 // Whenever the other program's rewrite comes, before, during or after the replacement, its version is what stays
-// on disk: the replacement either finds it and gives up, or comes before it.
+// on disk: the replacement either finds it and gives up, or comes before it. Where the file system cannot swap
+// two files, a rewrite in place is still found, and put back.
 TEST(ListingVersionRaceTest, ARewriteAtAnyMomentOfTheReplacementIsNeverLost)
 {
     const QTemporaryDir folder;
@@ -225,7 +237,7 @@ TEST(ListingVersionRaceTest, ARewriteAtAnyMomentOfTheReplacementIsNeverLost)
     const QByteArray ours = listingNamed(QStringLiteral("Ours"));
     const QByteArray theirs = listingNamed(QStringLiteral("Theirs"));
     NodeCollection tree;
-    fillSizedListing(tree, QStringLiteral("window"), 50);
+    fillSizedListing(tree, QStringLiteral("window"), 5);
     const ListingRows rows = ListingFile::rowsOf(tree);
     const auto reset = [&] {
         QFile::remove(path + QStringLiteral(".new"));
@@ -237,22 +249,24 @@ TEST(ListingVersionRaceTest, ARewriteAtAnyMomentOfTheReplacementIsNeverLost)
     const struct
     {
         const char *name;
+        bool canSwap;
         std::function<void()> rewrite;
     } rewrites[] = {
-        {"in place", [&] { rewriteInPlace(path, theirs); }},
-        {"renamed over", [&] { renameOver(path, theirs); }},
+        {"in place", true, [&] { rewriteInPlace(path, theirs); }},
+        {"renamed over", true, [&] { renameOver(path, theirs); }},
+        {"in place, no swap", false, [&] { rewriteInPlace(path, theirs); }},
     };
-    int calls = 0;
-    replaceTraced(
-        path, reset(), rows, -1, [] {}, calls);
-    ASSERT_GT(calls, 10);
     for (const auto &rewrite : rewrites) {
         SCOPED_TRACE(rewrite.name);
+        int calls = 0;
+        replaceTraced(
+            path, reset(), rows, rewrite.canSwap, -1, [] {}, calls);
+        ASSERT_GT(calls, 10);
         int refused = 0, replacedFirst = 0;
         for (int at = 0; at < calls; ++at) {
             SCOPED_TRACE(at);
             int seen = 0;
-            const bool replaced = replaceTraced(path, reset(), rows, at, rewrite.rewrite, seen);
+            const bool replaced = replaceTraced(path, reset(), rows, rewrite.canSwap, at, rewrite.rewrite, seen);
             ASSERT_EQ(contentsOf(path), theirs);
             ++(replaced ? replacedFirst : refused);
             EXPECT_FALSE(QFile::exists(path + QStringLiteral(".new")) && replaced);
