@@ -3,11 +3,16 @@
 #include "app/CommandAvailability.h"
 #include "app/ListingHistory.h"
 #include "desktop/Desktop.h"
+#include "files/FileIdentity.h"
+#include "files/ListingLock.h"
 #include "model/ListBox.h"
 #include "model/NodeCollection.h"
 #include "model/SortedListBox.h"
 
 #include <QString>
+
+#include <memory>
+#include <optional>
 
 // Whether a dbName names a listing file: there is none at start (empty) and after Remove Listing (a single
 // space), the two ways the listing's first platform had of saying so.
@@ -35,6 +40,12 @@ struct MainState
     // The listing file the Selected List was picked from: the one last opened or saved, none after New Listing
     // (which keeps dbName for the next save).
     QString picksListing;
+    // The version of dbName's file that the window last read or wrote; none when it holds no file of its own.
+    std::optional<FileIdentity> listingVersion;
+    // Tells other Sorvix programs that this one has dbName's file open; none when another had it first.
+    std::unique_ptr<ListingLock> listingLock;
+    // Opened read-only beside another Sorvix that has it open: Save goes to Save As.
+    bool readOnly = false;
     // True while the tree holds no change made since the last load, save, open or removal.
     bool bSaved = true;
     // Every change since the listing was started or opened, to undo and redo; it keeps bSaved in step.

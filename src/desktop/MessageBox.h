@@ -15,6 +15,7 @@ enum class MessageCode
     Exclamation = 48,
     Information = 64,
     YesNoInformation = 68,
+    ExclamationDefaultSecond = 304,
     YesNoQuestionDefaultNo = 292
 };
 
@@ -45,8 +46,8 @@ enum class MessageAnswer
     Cancel
 };
 
-// The two buttons of a question that names what each does: the first offers what the question is about,
-// the second declines it.
+// The buttons of a question that names what each does: the first offers what the question is about, the second
+// declines it, and a third, where there is one, gives up the whole command.
 struct MessageButtons
 {
     QString offer;
@@ -54,6 +55,7 @@ struct MessageButtons
     // Whether Escape and closing the box decline. Where declining destroys something, they do nothing: only the
     // button does it.
     bool escapeDeclines = true;
+    QString cancel = {};
 };
 
 class MessageBox
@@ -62,9 +64,10 @@ public:
     virtual ~MessageBox() = default;
     // Shows the text as plain text, never as markup, and waits for the answer.
     virtual MessageAnswer show(const QString &text, MessageCode code, const QString &title) = 0;
-    // Asks with the code's icon and the two named buttons; the offer is the default unless the code makes
-    // the second button the default. Answers Yes for the offer and No for the other; Escape and closing the
-    // box answer No where the buttons let them.
+    // Asks with the code's icon and the named buttons; the offer is the default unless the code makes
+    // the second button the default. Answers Yes for the offer, No for the second and Cancel for the third;
+    // Escape and closing the box answer Cancel where there is a third button, and No otherwise where the
+    // buttons let them.
     virtual MessageAnswer show(const QString &text, MessageCode code, const QString &title,
                                const MessageButtons &buttons) = 0;
 };

@@ -24,7 +24,9 @@ public:
             error = std::current_exception();
         }
         State running = State::Running;
-        if (!state_.compare_exchange_strong(running, State::Finished))
+        State finishing = State::Finishing;
+        if (!state_.compare_exchange_strong(running, State::Finished) &&
+            !state_.compare_exchange_strong(finishing, State::Finished))
             cleanUp();
     }
     // Called by whoever waits: true when the job was cancelled before it finished. The work is asked to stop.
@@ -37,6 +39,8 @@ public:
         return true;
     }
     bool isCancelled() const { return state_ == State::Cancelled; }
+    // True once the job has reached work that cannot be stopped safely: Cancel waits for it to end.
+    bool isFinishing() const { return state_ == State::Finishing; }
 
     // What run() threw, for the one who waited.
     std::exception_ptr error;
@@ -45,6 +49,12 @@ protected:
     virtual void run() = 0;
     // For the work to pass down: stop is requested once the job is cancelled, and what it throws then is dropped.
     std::stop_token stopToken() const { return stop_.get_token(); }
+    // From here on the job is no longer cancelled; false when it already was.
+    bool beginFinishing()
+    {
+        State running = State::Running;
+        return state_.compare_exchange_strong(running, State::Finishing);
+    }
     // Takes away what a cancelled job left behind; nobody will use it.
     virtual void cleanUp() {}
 
@@ -52,6 +62,7 @@ private:
     enum class State
     {
         Running,
+        Finishing,
         Finished,
         Cancelled
     };
@@ -60,7 +71,7 @@ private:
 };
 
 // Waits for a job while the window keeps painting. Within half a second nothing shows; after that a box says
-// what is being done and offers Cancel.
+// what is being done and offers Cancel, or says that the job is finishing once it can no longer be stopped.
 class ProgressBox
 {
 public:

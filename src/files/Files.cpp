@@ -61,7 +61,7 @@ bool LocalFiles::syncToDisk(const QString &path, bool folder)
     return ::close(fd) == 0 && synced;
 }
 
-void LocalFiles::replace(const QString &from, const QString &to)
+void LocalFiles::prepareReplacement(const QString &from, const QString &to)
 {
     struct stat old
     {};
@@ -78,12 +78,102 @@ void LocalFiles::replace(const QString &from, const QString &to)
         throwFileError(from);
     if (!syncToDisk(from, false))
         throwFileError(from);
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throwFileError(to);
-    // The rename itself lasts only once the folder is on disk too.
-    const QString folder = QFileInfo(to).absolutePath();
+}
+
+void LocalFiles::syncFolderOf(const QString &path)
+{
+    // A rename lasts only once the folder is on disk too.
+    const QString folder = QFileInfo(path).absolutePath();
     if (!syncToDisk(folder, true))
         throwFileError(folder);
+}
+
+void LocalFiles::replace(const QString &from, const QString &to)
+{
+    prepareReplacement(from, to);
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throwFileError(to);
+    syncFolderOf(to);
+}
+
+bool LocalFiles::replaceVersion(const QString &from, const QString &to, const FileIdentity &expected)
+{
+    const QByteArray fromName = QFile::encodeName(from);
+    const QByteArray toName = QFile::encodeName(to);
+    const FileHandle old(::open(toName.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!old.isOpen())
+        return false;
+    // Another Sorvix replacing the same listing takes the same lock, and no save's clean-up takes the file while
+    // it is held, even once it is out of place; other programs are caught by the checks.
+    for (int wait = 0; ::flock(old.get(), LOCK_EX | LOCK_NB) != 0 && wait < 500; ++wait)
+        ::usleep(10000);
+    const auto isExpected = [&] { return FileIdentity::of(old.get()) == expected; };
+    const auto isNamed = [&](const QByteArray &name) {
+        struct stat named
+        {
+        }, held{};
+        return ::stat(name.constData(), &named) == 0 && ::fstat(old.get(), &held) == 0 && named.st_dev == held.st_dev &&
+               named.st_ino == held.st_ino;
+    };
+    if (!isExpected() || !isNamed(toName))
+        return false;
+    prepareReplacement(from, to);
+    // Swapped in one step, the file taken out is the very one checked again: a rewrite in the last moment
+    // before the swap is found, and the swap undone.
+    if (::renameat2(AT_FDCWD, fromName.constData(), AT_FDCWD, toName.constData(), RENAME_EXCHANGE) == 0) {
+        if (!isExpected() || !isNamed(fromName)) {
+            if (::renameat2(AT_FDCWD, fromName.constData(), AT_FDCWD, toName.constData(), RENAME_EXCHANGE) != 0)
+                throwFileError(to);
+            return false;
+        }
+        if (::unlink(fromName.constData()) != 0 && errno != ENOENT)
+            throwFileError(from);
+    } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+        // A file system that cannot swap: a rewrite in the moment before the rename is found afterwards on the
+        // file taken out of place, which is still open here, and put back.
+        if (std::rename(fromName.constData(), toName.constData()) != 0)
+            throwFileError(to);
+        if (!isExpected()) {
+            putBack(old.get(), from, to);
+            return false;
+        }
+    } else {
+        throwFileError(to);
+    }
+    syncFolderOf(to);
+    return true;
+}
+
+void LocalFiles::putBack(int fd, const QString &beside, const QString &to)
+{
+    struct stat held
+    {};
+    const QByteArray name = QFile::encodeName(beside);
+    FileHandle copy(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (::fstat(fd, &held) != 0 || !copy.isOpen())
+        throwFileError(beside);
+    char block[65536];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, block, sizeof block, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throwFileError(to);
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(copy.get(), block + done, static_cast<size_t>(got - done), at + done);
+            if (put < 0 && errno != EINTR)
+                throwFileError(beside);
+            done += put > 0 ? put : 0;
+        }
+        at += got;
+    }
+    if (::fchmod(copy.get(), held.st_mode & 07777) != 0 || ::fsync(copy.get()) != 0)
+        throwFileError(beside);
+    if (std::rename(name.constData(), QFile::encodeName(to).constData()) != 0)
+        throwFileError(to);
+    syncFolderOf(to);
 }
 
 QStringList LocalFiles::namesIn(const QString &folder)

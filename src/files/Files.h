@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/FileIdentity.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,10 @@ public:
     // new one, and the new one keeps the old one's permissions. Only a regular file is replaced, and one its
     // owner may not write is protected, whoever asks: it is never replaced.
     virtual void replace(const QString &from, const QString &to) = 0;
+    // Replaces as replace does, but only while the file at to is still the expected version: false, with nothing
+    // replaced, when another program changed, replaced or removed it. The version is checked again on the very
+    // file taken out of place, so that a rewrite just before the replacement is not lost either.
+    virtual bool replaceVersion(const QString &from, const QString &to, const FileIdentity &expected) = 0;
     // The file that writing to path changes: where a symbolic link leads, or path itself.
     virtual QString replacedFile(const QString &path) = 0;
     // The names of the entries of a folder, hidden ones included.
@@ -34,6 +40,7 @@ public:
     void remove(const QString &path) override;
     bool moveToTrash(const QString &path) override;
     void replace(const QString &from, const QString &to) override;
+    bool replaceVersion(const QString &from, const QString &to, const FileIdentity &expected) override;
     QString replacedFile(const QString &path) override;
     QStringList namesIn(const QString &folder) override;
     void removeUnlessHeld(const QString &path) override;
@@ -42,4 +49,11 @@ protected:
     // Waits until what was written to the file, or a folder's list of names, is on the disk; false with errno
     // set when it cannot.
     virtual bool syncToDisk(const QString &path, bool folder);
+
+private:
+    // Checks that the file at to may be replaced and readies from to take its place.
+    void prepareReplacement(const QString &from, const QString &to);
+    void syncFolderOf(const QString &path);
+    // Puts the contents of the open file back at to, by way of a new file beside it.
+    void putBack(int fd, const QString &beside, const QString &to);
 };

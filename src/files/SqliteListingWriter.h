@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/ListingRows.h"
 #include "files/FileHandle.h"
+#include "files/ListingRows.h"
 
 #include <QString>
 

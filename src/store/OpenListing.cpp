@@ -10,6 +10,8 @@
 #include "store/ListingFile.h"
 #include "store/RecentListings.h"
 
+#include <QFileInfo>
+
 #include <memory>
 #include <new>
 
@@ -43,17 +45,63 @@ struct ReadJob : BackgroundJob
         : files(files)
         , path(path)
     {}
-    void run() override { rows = files.read(path, stopToken()); }
+    void run() override
+    {
+        // Taken first: a file rewritten while it is read is then another version than the one shown.
+        version = FileIdentity::of(path);
+        rows = files.read(path, stopToken());
+    }
     ListingFiles files;
     QString path;
+    std::optional<FileIdentity> version;
     std::optional<ListingRows> rows;
 };
 } // namespace
 
+namespace {
+enum class Opening
+{
+    Normally,
+    ReadOnly,
+    Not
+};
+
+// Another Sorvix of the person's with the listing open: the person chooses how to open it.
+Opening takeLock(MainState &state, const QString &chosen, std::unique_ptr<ListingLock> &lock)
+{
+    if (state.listingLock && state.listingLock->holds(chosen))
+        return Opening::Normally;
+    ListingLock::Taken taken = ListingLock::take(chosen);
+    lock = std::move(taken.lock);
+    if (!taken.heldBy)
+        return Opening::Normally;
+    const QString process = *taken.heldBy > 0 ? QStringLiteral(" (process %1)").arg(*taken.heldBy) : QString();
+    switch (state.desktop.messageBox().show(
+        QStringLiteral("'%1' is open in another Sorvix%2.  Open it read-only, or open it anyway?")
+            .arg(QFileInfo(chosen).fileName(), process),
+        MessageCode::Question, Messages::editTitle,
+        {.offer = QStringLiteral("Open Read-Only"),
+         .decline = QStringLiteral("Open Anyway"),
+         .cancel = QStringLiteral("Cancel")})) {
+    case MessageAnswer::Yes:
+        return Opening::ReadOnly;
+    case MessageAnswer::No:
+        return Opening::Normally;
+    default:
+        return Opening::Not;
+    }
+}
+} // namespace
+
 void openListingFile(MainState &state, const QString &chosen)
 {
+    std::unique_ptr<ListingLock> lock;
+    const Opening opening = takeLock(state, chosen, lock);
+    if (opening == Opening::Not)
+        return;
     BusyPointer busy(state.desktop.mousePointer());
     std::optional<ListingRows> contents;
+    std::optional<FileIdentity> version;
     try {
         // The whole file is read before the tree is touched: a bad file changes nothing, and only a file
         // that was read becomes the current listing.
@@ -61,6 +109,7 @@ void openListingFile(MainState &state, const QString &chosen)
         if (!state.desktop.progressBox().run(QStringLiteral("Reading '%1'...").arg(chosen), job))
             return;
         contents = std::move(job->rows);
+        version = job->version;
     } catch (const NumberedError &error) {
         busy.restore();
         if (error.number() == ErrorNumber::TableNotFound)
@@ -77,6 +126,10 @@ void openListingFile(MainState &state, const QString &chosen)
 
     KeptPicks::listingClosed(state);
     state.dbName = chosen;
+    state.listingVersion = version;
+    if (!state.listingLock || !state.listingLock->holds(chosen))
+        state.listingLock = std::move(lock);
+    state.readOnly = opening == Opening::ReadOnly;
     try {
         state.tvListing.replaceAll([&] { ListingFile::rebuild(state.tvListing, std::move(*contents)); });
     } catch (const std::bad_alloc &) {
@@ -94,4 +147,11 @@ void openListingFile(MainState &state, const QString &chosen)
     KeptPicks::listingOpened(state, chosen);
     state.tvListing.item(1).ensureVisible();
     RecentListings::remember(chosen);
+}
+
+void reloadListing(MainState &state)
+{
+    if (!namesListingFile(state.dbName) || !openListingQuestion(state))
+        return;
+    openListingFile(state, state.dbName);
 }

@@ -9,3 +9,7 @@ void openListing(MainState &state);
 
 // Opens the listing file at path: its checks, messages and dbName are those of Open after the dialog.
 void openListingFile(MainState &state, const QString &path);
+
+// Reads the current listing's file again as Open does, after the unsaved-change question: for a file that another
+// program changed.
+void reloadListing(MainState &state);

@@ -3,14 +3,24 @@
 #include "app/MainState.h"
 #include "app/Messages.h"
 #include "app/UnsavedQuestions.h"
+#include "store/FileWork.h"
 #include "store/OpenListing.h"
 #include "store/RecentListings.h"
+
+#include <atomic>
+#include <memory>
 
 void openRecentListing(MainState &state, const QString &path)
 {
     if (!openListingQuestion(state))
         return;
-    if (!state.desktop.files().exists(path)) {
+    // The thread owns what it looks at: Cancel leaves it to end whenever the disk answers.
+    auto found = std::make_shared<std::atomic<bool>>(false);
+    if (!FileWork::run(
+            state, QStringLiteral("Looking for '%1'...").arg(path),
+            [found, path] { *found = LocalFiles().exists(path); }, FileWork::Stopping::Safe))
+        return;
+    if (!*found) {
         RecentListings::forget(path);
         state.desktop.messageBox().show(QStringLiteral("The listing '") + path +
                                             QStringLiteral("' is no longer there.  It has been taken off the "

@@ -1,5 +1,7 @@
 #include "store/RecentListings.h"
 
+#include "store/FileWork.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -85,9 +87,9 @@ QString lastFolder()
 {
     const QStringList known = paths();
     if (!known.isEmpty()) {
-        const QFileInfo folder(QFileInfo(known.first()).absolutePath());
-        if (folder.isDir())
-            return folder.absoluteFilePath();
+        const QString folder = QFileInfo(known.first()).absolutePath();
+        if (FileWork::isFolderAtOnce(folder))
+            return folder;
     }
     return QDir::homePath();
 }

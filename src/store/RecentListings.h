@@ -13,6 +13,7 @@ QStringList paths();
 void remember(const QString &path);
 void forget(const QString &path);
 void clear();
-// Where the file dialogs start: the folder of the last listing, or the home folder when there is none.
+// Where the file dialogs start: the folder of the last listing, or the home folder when there is none or its disk
+// does not answer at once.
 QString lastFolder();
 } // namespace RecentListings

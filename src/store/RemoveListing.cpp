@@ -5,6 +5,7 @@
 #include "listing/ListingCommands.h"
 #include "model/NumberedError.h"
 #include "selected/KeptPicks.h"
+#include "store/FileWork.h"
 #include "store/RecentListings.h"
 
 namespace {
@@ -37,15 +38,22 @@ bool removeListingFile(MainState &state)
     if (!trashConfirmed(state, QStringLiteral("Are you sure you want to remove the '") + path +
                                    QStringLiteral("' list?  It goes to the Trash, from where it can be restored.")))
         return false;
-    if (files.moveToTrash(path))
+    // A move half done cannot be taken back: once begun it ends, whatever the disk takes.
+    bool trashed = false;
+    if (!FileWork::run(
+            state, QStringLiteral("Moving '%1' to the Trash...").arg(path),
+            [&files, &trashed, path] { trashed = files.moveToTrash(path); }, FileWork::Stopping::Unsafe))
+        return false;
+    if (trashed)
         return true;
     if (!confirmed(state, QStringLiteral("The '") + path + QStringLiteral("' list cannot be moved to the Trash.") +
                               Messages::lineBreak +
                               QStringLiteral("Are you sure you want to PERMANENTLY remove the '") + path +
                               QStringLiteral("' list?")))
         return false;
-    files.remove(path);
-    return true;
+    return FileWork::run(
+        state, QStringLiteral("Removing '%1'...").arg(path), [&files, path] { files.remove(path); },
+        FileWork::Stopping::Unsafe);
 }
 } // namespace
 
@@ -63,8 +71,14 @@ void removeListing(MainState &state)
     }
     try {
         const QString lock = lockFilePath(state.dbName);
-        if (!lock.isEmpty() && files.exists(lock))
-            files.remove(lock);
+        if (!lock.isEmpty())
+            FileWork::run(
+                state, QStringLiteral("Removing '%1'...").arg(lock),
+                [&files, lock] {
+                    if (files.exists(lock))
+                        files.remove(lock);
+                },
+                FileWork::Stopping::Unsafe);
     } catch (const NumberedError &error) {
         // The listing itself is gone; a lock file left behind is said, not hidden.
         Messages::showError(state.desktop.messageBox(), error);
@@ -74,6 +88,9 @@ void removeListing(MainState &state)
     KeptPicks::forget(state);
     state.picksListing.clear();
     state.dbName = QStringLiteral(" ");
+    state.listingVersion.reset();
+    state.listingLock.reset();
+    state.readOnly = false;
     state.bSaved = true;
     newListing(state);
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace {
 // The longest file name the file system takes, in bytes.
@@ -73,29 +74,103 @@ void removeStaleTemporaries(Files &files, const QString &target)
 }
 
 // Only a listing that was written becomes the current one.
-void saved(MainState &state, const QString &path)
+void saved(MainState &state, const QString &path, const std::optional<FileIdentity> &version)
 {
     state.dbName = path;
     // What was picked from the listing now goes with the file it was saved to.
     state.picksListing = path;
+    state.listingVersion = version;
+    // Another Sorvix that has the file open keeps its claim; this one only says so once it can.
+    if (!state.listingLock || !state.listingLock->holds(path))
+        state.listingLock = ListingLock::take(path).lock;
+    state.readOnly = false;
     state.history.markSaved();
     state.commands.apply(CommandEvent::ListingSaved);
     RecentListings::remember(path);
 }
 
-// Writes the tree to a file of its own first; the listing at path is replaced only by a complete one, which
-// then becomes the current listing. Saving onto a link replaces the file it leads to, in that file's own
-// folder, and the link stays.
-// Writing the listing's rows into a file of its own, off the window's thread. The file stays locked until it is
-// in place, so that a save of the same listing elsewhere leaves it alone; a cancelled write takes it away.
+bool isSamePath(const QString &path, const QString &other)
+{
+    return ListingLock::keyOf(path) == ListingLock::keyOf(other);
+}
+
+// What the person has agreed to replace, beyond what the command replaces by itself.
+struct Consent
+{
+    // Any file of that name (Save As asks first).
+    bool anyFile = false;
+    // A listing of the Windows program (Save asks first).
+    bool jetFile = false;
+    // Any version of the listing the window has open, not only the one it read or wrote.
+    bool anyVersion = false;
+};
+
+enum class Written
+{
+    Saved,
+    Cancelled,
+    FileExists,
+    JetFile,
+    ChangedByAnother
+};
+
+// Writes the tree to a file of its own first, off the window's thread, after the checks that need the disk; the
+// listing at path is replaced only by a complete one, which then becomes the current listing. Saving onto a link
+// replaces the file it leads to, in that file's own folder, and the link stays. The file stays locked until it is
+// in place, so that a save of the same listing elsewhere leaves it alone; a write cancelled before its
+// replacement starts takes it away.
 struct WriteJob : BackgroundJob
 {
-    WriteJob(const ListingFiles &files, const QString &temporary, ListingRows rows)
-        : files(files)
-        , temporary(temporary)
+    WriteJob(const ListingFiles &listingFiles, Files &files, const QString &path, ListingRows rows, Consent consent,
+             const std::optional<FileIdentity> &expected)
+        : listingFiles(listingFiles)
+        , files(files)
+        , path(path)
         , rows(std::move(rows))
+        , consent(consent)
+        , expected(expected)
     {}
-    void run() override { written = files.write(temporary, rows); }
+    void run() override
+    {
+        // Until the replacement the job touches only what it owns, the desktop's files not among them.
+        LocalFiles local;
+        if (!consent.anyFile && local.exists(path)) {
+            outcome = Written::FileExists;
+            return;
+        }
+        if (!consent.jetFile && ListingFiles::isJetFile(path)) {
+            outcome = Written::JetFile;
+            return;
+        }
+        // A file that is gone holds nobody's work; one that is not the version read is not replaced unasked.
+        const std::optional<FileIdentity> current = expected ? FileIdentity::of(path) : std::nullopt;
+        if (current && *current != *expected) {
+            outcome = Written::ChangedByAnother;
+            return;
+        }
+        target = local.replacedFile(path);
+        temporary = temporaryBeside(target);
+        written = listingFiles.write(temporary, rows);
+        // Once the file starts to take the listing's place, the save can only end.
+        if (!beginFinishing())
+            return;
+        version = FileIdentity::of(written.get());
+        if (current && !files.replaceVersion(temporary, target, *current)) {
+            outcome = Written::ChangedByAnother;
+            written = FileHandle();
+            QFile::remove(temporary);
+            return;
+        }
+        if (!current)
+            files.replace(temporary, target);
+        written = FileHandle();
+        outcome = Written::Saved;
+        try {
+            removeStaleTemporaries(files, target);
+        } catch (const NumberedError &) {
+            // The listing is saved; what an earlier save left is taken away by the next one.
+        }
+    }
     void cleanUp() override
     {
         // What the write made, whole or in part, is this job's own.
@@ -103,19 +178,32 @@ struct WriteJob : BackgroundJob
             QFile::remove(temporary);
         written = FileHandle();
     }
-    ListingFiles files;
-    QString temporary;
+    ListingFiles listingFiles;
+    // The desktop's, which outlives any job that reaches it: a job is cancelled only before it does.
+    Files &files;
+    QString path;
     ListingRows rows;
+    Consent consent;
+    std::optional<FileIdentity> expected;
+    QString target;
+    QString temporary;
     FileHandle written;
+    std::optional<FileIdentity> version;
+    Written outcome = Written::Cancelled;
 };
 
-// False when the person cancelled the save while it ran: nothing changed.
-bool writeListing(MainState &state, const QString &path)
+Written writeVersion(MainState &state, const QString &path, Consent consent)
 {
     Files &files = state.desktop.files();
-    const QString target = files.replacedFile(path);
-    const QString temporary = temporaryBeside(target);
+    // Only the file the window read or wrote last is checked: any other was chosen to be replaced.
+    const std::optional<FileIdentity> expected =
+        !consent.anyVersion && namesListingFile(state.dbName) && isSamePath(path, state.dbName) ? state.listingVersion
+                                                                                                : std::nullopt;
+    std::shared_ptr<WriteJob> job;
     const auto fail = [&](const NumberedError &error) {
+        const QString temporary = job ? job->temporary : QString();
+        if (temporary.isEmpty())
+            return error;
         // The person knows the listing by its own name, not by the file it was being written to.
         QString description = QString(error.description()).replace(temporary, path);
         try {
@@ -127,19 +215,65 @@ bool writeListing(MainState &state, const QString &path)
         return NumberedError(error.number(), description);
     };
     try {
-        auto job =
-            std::make_shared<WriteJob>(state.desktop.listingFiles(), temporary, ListingFile::rowsOf(state.tvListing));
+        job = std::make_shared<WriteJob>(state.desktop.listingFiles(), files, path,
+                                         ListingFile::rowsOf(state.tvListing), consent, expected);
         if (!state.desktop.progressBox().run(QStringLiteral("Saving '%1'...").arg(path), job))
-            return false;
-        files.replace(temporary, target);
+            return Written::Cancelled;
     } catch (const NumberedError &error) {
         throw fail(error);
     } catch (const std::bad_alloc &) {
         throw fail(ListingErrors::outOfMemory());
     }
-    saved(state, path);
-    removeStaleTemporaries(files, target);
-    return true;
+    if (job->outcome == Written::Saved)
+        saved(state, path, job->version);
+    return job->outcome;
+}
+
+// Writes, asking whether to replace another program's version of the listing the window has open; a file whose
+// replacement needs the person's word is handed back unwritten.
+Written writeListing(MainState &state, const QString &path, Consent consent)
+{
+    for (;;) {
+        const Written written = writeVersion(state, path, consent);
+        if (written != Written::ChangedByAnother)
+            return written;
+        switch (
+            state.desktop.messageBox().show(QStringLiteral("'") + QFileInfo(path).fileName() +
+                                                QStringLiteral("' was changed by another program since you opened it."),
+                                            MessageCode::ExclamationDefaultSecond, Messages::editTitle,
+                                            {.offer = QStringLiteral("Save Anyway"),
+                                             .decline = QStringLiteral("Save As..."),
+                                             .cancel = QStringLiteral("Cancel")})) {
+        case MessageAnswer::Yes:
+            consent.anyVersion = true;
+            break;
+        case MessageAnswer::No:
+            return saveListingAs(state) ? Written::Saved : Written::Cancelled;
+        default:
+            return Written::Cancelled;
+        }
+    }
+}
+
+bool replaceQuestion(MainState &state, const QString &path);
+
+// Shows the save dialog until the person settles on a name and the listing is written there: No to replacing a
+// file goes back to the dialog, on that name. Cancel raises its error. True when the listing was written.
+bool chooseAndWrite(MainState &state, const QString &title, const Consent &consent)
+{
+    FileDialog &dialog = ListingDialogs::prepareSave(state, title);
+    for (;;) {
+        dialog.showSave();
+        Consent given = consent;
+        for (;;) {
+            const Written written = writeListing(state, dialog.fileName, given);
+            if (written != Written::FileExists && written != Written::JetFile)
+                return written == Written::Saved;
+            if (!replaceQuestion(state, dialog.fileName))
+                break;
+            given.anyFile = given.jetFile = true;
+        }
+    }
 }
 
 bool replaceQuestion(MainState &state, const QString &path)
@@ -148,20 +282,6 @@ bool replaceQuestion(MainState &state, const QString &path)
                                                QStringLiteral("' already exists.  Do you want to replace "
                                                               "the existing file?"),
                                            MessageCode::YesNoInformation, Messages::editTitle) == MessageAnswer::Yes;
-}
-
-// Shows the save dialog until the person settles on a name: No to replacing a file goes back to the dialog,
-// on that name. Cancel raises its error; nothing is written before a name is settled.
-template<typename AsksToReplace>
-QString chooseFile(MainState &state, const QString &title, AsksToReplace asksToReplace)
-{
-    FileDialog &dialog = ListingDialogs::prepareSave(state, title);
-    for (;;) {
-        dialog.showSave();
-        const QString chosen = dialog.fileName;
-        if (!asksToReplace(chosen) || replaceQuestion(state, chosen))
-            return chosen;
-    }
 }
 
 void reportFailure(MainState &state, const NumberedError &error)
@@ -173,16 +293,18 @@ void reportFailure(MainState &state, const NumberedError &error)
 
 void saveListing(MainState &state)
 {
+    // A listing opened read-only is saved elsewhere, or over the file only when the person says so again.
+    if (state.readOnly) {
+        saveListingAs(state);
+        return;
+    }
     try {
         // A listing in a file of ours is saved where it is; only a new listing, or one in a Windows program's
-        // file, asks where to go.
-        if (namesListingFile(state.dbName) && !ListingFiles::isJetFile(state.dbName)) {
-            writeListing(state, state.dbName);
+        // file, asks where to go. Save replaces a file of the chosen name without asking, but a Windows program's
+        // listing becomes a file of ours only when the person says so.
+        if (namesListingFile(state.dbName) && writeListing(state, state.dbName, {.anyFile = true}) != Written::JetFile)
             return;
-        }
-        // A Windows program's listing becomes a file of ours only when the person says so.
-        writeListing(state, chooseFile(state, QStringLiteral("Sorvix:  Save Listing"),
-                                       [](const QString &path) { return ListingFiles::isJetFile(path); }));
+        chooseAndWrite(state, QStringLiteral("Sorvix:  Save Listing"), {.anyFile = true});
     } catch (const NumberedError &error) {
         reportFailure(state, error);
     }
@@ -191,9 +313,9 @@ void saveListing(MainState &state)
 bool saveListingAs(MainState &state)
 {
     try {
-        Files &files = state.desktop.files();
-        return writeListing(state, chooseFile(state, QStringLiteral("Sorvix:  Save Listing As..."),
-                                              [&](const QString &path) { return files.exists(path); }));
+        // Whatever file of that name the person agrees to replace is replaced.
+        return chooseAndWrite(state, QStringLiteral("Sorvix:  Save Listing As..."),
+                              {.jetFile = true, .anyVersion = true});
     } catch (const NumberedError &error) {
         reportFailure(state, error);
         return false;

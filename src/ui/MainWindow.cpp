@@ -22,6 +22,7 @@
 #include "selected/SelectedListExport.h"
 #include "selected/SelectedListText.h"
 #include "selected/SendToPhone.h"
+#include "store/ListingWatch.h"
 #include "store/OpenListing.h"
 #include "store/OpenRecent.h"
 #include "store/RecentListings.h"
@@ -100,6 +101,7 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     buildMenus();
     buildContextMenus();
     buildFindBar();
+    buildChangedBar();
     // The window opens at its designed size, which is also the least it takes; the person may enlarge it.
     designedSize_ = sizeHint();
     setMinimumSize(designedSize_);
@@ -125,6 +127,7 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     // Undo and redo change whether the listing is saved.
     connect(&state_.history.stack(), &QUndoStack::indexChanged, this, &MainWindow::showListingName);
     showListingName();
+    followListingFile();
 }
 
 MainWindow::~MainWindow() = default;
@@ -180,8 +183,11 @@ void MainWindow::perform(const CommandFunction &command, FocusAfter focus)
     const QPointer<QWidget> back = focus == FocusAfter::Tree ? tvListing_ : lastFocus_.data();
     // Every command starts from the listing as the person sees it: an open in-place edit is part of it.
     tvListing_->commitEdit();
+    // The command's own writes are not another program's.
+    watch_->pause();
     command(state_);
     showListingName();
+    followListingFile();
     giveFocusBack(back);
     Q_EMIT changed();
 }
@@ -195,11 +201,80 @@ void MainWindow::giveFocusBack(QWidget *control)
     control->setFocus(Qt::OtherFocusReason);
 }
 
+void MainWindow::buildChangedBar()
+{
+    // Above the frames, where it is seen without taking the keyboard from the tree.
+    changedBar_ = new NoticeBar(centralWidget());
+    changedBar_->setObjectName(QStringLiteral("changedBar"));
+    static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(0, changedBar_);
+    // Each runs once its button's click is over, for what it does takes the bar and its buttons away.
+    reload_ = new QAction(QStringLiteral("&Reload"), this);
+    connect(
+        reload_, &QAction::triggered, this, [this] { run(&reloadListing); }, Qt::QueuedConnection);
+    keepMine_ = new QAction(QStringLiteral("&Keep Mine"), this);
+    connect(
+        keepMine_, &QAction::triggered, this,
+        [this] {
+            watch_->keepFound();
+            hideChangedBar();
+        },
+        Qt::QueuedConnection);
+    saveAsFromBar_ = new QAction(mnuSaveAs_->text(), this);
+    connect(saveAsFromBar_, &QAction::triggered, mnuSaveAs_, &QAction::trigger, Qt::QueuedConnection);
+    watch_ = std::make_unique<ListingWatch>([this](const std::optional<FileIdentity> &found) {
+        const QString name = QFileInfo(state_.dbName).fileName();
+        if (found)
+            showChangedBar(QStringLiteral("'%1' was changed by another program.").arg(name), {reload_, keepMine_});
+        else
+            showChangedBar(QStringLiteral("'%1' was removed by another program.").arg(name),
+                           {saveAsFromBar_, keepMine_});
+    });
+}
+
+void MainWindow::followListingFile()
+{
+    const bool followed = namesListingFile(state_.dbName) && state_.listingVersion;
+    // Another file or version read or written by the window: what the bar said is over.
+    if (!followed || watch_->follow(state_.dbName, *state_.listingVersion))
+        hideChangedBar();
+    if (!followed)
+        watch_->stop();
+    watch_->resume();
+}
+
+void MainWindow::showChangedBar(const QString &text, const QList<QAction *> &actions)
+{
+    // As the find bar does, the window grows by the bar rather than squeezing the frames.
+    const bool hidden = changedBar_->isHidden();
+    changedBar_->showNotice(text, actions);
+    if (hidden && !isMaximized() && !isFullScreen())
+        resize(width(), height() + changedBar_->sizeHint().height());
+}
+
+void MainWindow::hideChangedBar()
+{
+    if (changedBar_->isHidden())
+        return;
+    const int extra = changedBar_->sizeHint().height();
+    changedBar_->hideNotice();
+    if (!isMaximized() && !isFullScreen())
+        resize(width(), height() - extra);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    // A file changed while the window was in the background is told when the person comes back.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        watch_->checkNow();
+    QMainWindow::changeEvent(event);
+}
+
 void MainWindow::showListingName()
 {
     // The file's name and the program's, as desktops show a document; a mark while it has unsaved changes.
     const QString &file = state_.dbName;
-    setWindowTitle(namesListingFile(file) ? QFileInfo(file).fileName() + QStringLiteral("[*] \u2014 Sorvix")
+    const QString readOnly = state_.readOnly ? QStringLiteral(" (read-only)") : QString();
+    setWindowTitle(namesListingFile(file) ? QFileInfo(file).fileName() + readOnly + QStringLiteral("[*] \u2014 Sorvix")
                                           : QStringLiteral("Sorvix[*]"));
     setWindowModified(!state_.bSaved);
 }
@@ -652,8 +727,10 @@ void MainWindow::copyFromFocus(MainState &state)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     tvListing_->commitEdit();
+    watch_->pause();
     // The exit question may be answered Yes and the save then not happen: the window stays, and the listing with it.
     if (!exitQuestion(state_)) {
+        followListingFile();
         event->ignore();
         giveFocusBack(lastFocus_);
         Q_EMIT changed();

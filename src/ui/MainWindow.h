@@ -15,6 +15,7 @@ class CaptionButton;
 class FindBar;
 class ListBoxView;
 class ListingTreeView;
+class ListingWatch;
 class NoticeBar;
 class QAction;
 class QGroupBox;
@@ -55,6 +56,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildControls(double dpi);
@@ -77,6 +79,11 @@ private:
     // Copy takes the tree's node or the Selected List, whichever of the two had the keyboard focus last: a menu
     // opened from the keyboard holds the focus itself meanwhile.
     void copyFromFocus(MainState &state);
+    // Watches the file of the listing as it now stands, and builds the bar that says when another program changed it.
+    void followListingFile();
+    void buildChangedBar();
+    void showChangedBar(const QString &text, const QList<QAction *> &actions);
+    void hideChangedBar();
     void buildFindBar();
     void showFindBar(bool shown);
     void openFind();
@@ -101,6 +108,11 @@ private:
     // The control of this window that last had the keyboard, the menu bar aside.
     QPointer<QWidget> lastFocus_;
     NoticeBar *recoveryBar_ = nullptr;
+    NoticeBar *changedBar_ = nullptr;
+    QAction *reload_ = nullptr;
+    QAction *keepMine_ = nullptr;
+    QAction *saveAsFromBar_ = nullptr;
+    std::unique_ptr<ListingWatch> watch_;
     QSize designedSize_;
     bool findInSelected_ = false;
     std::optional<Find::Search> search_;

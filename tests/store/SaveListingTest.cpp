@@ -166,16 +166,16 @@ TEST_F(SaveListingTest, ASaveCancelledWhileItIsWrittenChangesNothing)
     state.dbName = path;
     desktop.cancelNextWork();
     saveListing(state);
+    // Save As looks for the existing file as part of its work: cancelled there, it asks nothing more.
     desktop.chooseFile(path);
-    desktop.answerMessage(MessageAnswer::Yes);
     desktop.cancelNextWork();
     EXPECT_FALSE(saveListingAs(state));
     EXPECT_EQ(bytesOf(path), old);
     EXPECT_EQ(filesInFolder(), QStringList{"list.MDB"});
     EXPECT_FALSE(state.bSaved);
     EXPECT_EQ(desktop.workShown(), (std::vector<QString>(2, QStringLiteral("Saving '%1'...").arg(path))));
-    // Only Save As's dialog and its question about the existing file were shown: no message of a failure.
-    ASSERT_EQ(desktop.prompts().size(), 2u);
+    // Only Save As's dialog was shown: no message of a failure.
+    ASSERT_EQ(desktop.prompts().size(), 1u);
 }
 
 TEST_F(SaveListingTest, AFailureAtAnyStepOfTheWriteKeepsTheOldListingAndSaysSo)

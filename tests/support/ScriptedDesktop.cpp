@@ -79,12 +79,18 @@ MessageAnswer ScriptedDesktop::ScriptedMessageBox::show(const QString &text, Mes
 MessageAnswer ScriptedDesktop::ScriptedMessageBox::show(const QString &text, MessageCode code, const QString &title,
                                                         const MessageButtons &buttons)
 {
-    desktop.prompts_.push_back(
-        {PromptKind::Message, text, static_cast<int>(code), title, {buttons.offer, buttons.decline}});
+    QStringList captions = {buttons.offer, buttons.decline};
+    if (!buttons.cancel.isEmpty())
+        captions << buttons.cancel;
+    desktop.prompts_.push_back({PromptKind::Message, text, static_cast<int>(code), title, captions});
     const std::optional<MessageAnswer> answer = next(text);
-    EXPECT_TRUE(!answer || answer == MessageAnswer::Yes || answer == MessageAnswer::No)
+    const bool hasCancel = !buttons.cancel.isEmpty();
+    EXPECT_TRUE(!answer || answer == MessageAnswer::Yes || answer == MessageAnswer::No ||
+                (hasCancel && answer == MessageAnswer::Cancel))
         << "answer does not fit the buttons of: " << text.toStdString();
-    return answer == MessageAnswer::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    if (!answer)
+        return hasCancel ? MessageAnswer::Cancel : MessageAnswer::No;
+    return *answer == MessageAnswer::Ok ? MessageAnswer::No : *answer;
 }
 
 bool ScriptedDesktop::ScriptedProgressBox::run(const QString &what, const std::shared_ptr<BackgroundJob> &job)

@@ -25,7 +25,7 @@ QString mountNamespaceOfOurOwn()
 }
 } // namespace
 
-StalledDisk::StalledDisk(const QByteArray &contents, const QString &name)
+StalledDisk::StalledDisk(const QByteArray &contents, const QString &name, Stalls stalls)
     : name_(name)
 {
     if (::access("/dev/fuse", R_OK | W_OK) != 0) {
@@ -46,8 +46,11 @@ StalledDisk::StalledDisk(const QByteArray &contents, const QString &name)
     fileSystem_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&fileSystem_, &QProcess::readyReadStandardOutput, [this] { takeLines(); });
     // Debian's own Python, which has fusepy; not whichever python3 comes first on the path.
-    fileSystem_.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral(SORVIX_STALLED_DISK), source, folder_.filePath(QStringLiteral("disk")), name});
+    QStringList arguments = {QStringLiteral(SORVIX_STALLED_DISK), source, folder_.filePath(QStringLiteral("disk")),
+                             name};
+    if (stalls == Stalls::Everything)
+        arguments << QStringLiteral("writable");
+    fileSystem_.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!QTest::qWaitFor([&] { return mounted_ || fileSystem_.state() == QProcess::NotRunning; }, 10000) || !mounted_)
         whyNot_ = QStringLiteral("the disk's file system (/usr/bin/python3 with python3-fusepy) did not mount: %1")
                       .arg(fileSystem_.errorString());
@@ -79,6 +82,8 @@ void StalledDisk::takeLines()
             mounted_ = true;
         else if (line.startsWith("stalled "))
             stalled_ = line.mid(8).toInt();
+        else if (line == "stalling")
+            stalling_ = true;
         else if (line.startsWith("open "))
             open_ = line.mid(5).toInt();
     }
@@ -93,6 +98,15 @@ void StalledDisk::release()
 {
     fileSystem_.write("release\n");
     fileSystem_.waitForBytesWritten();
+}
+
+bool StalledDisk::stallEverything()
+{
+    stalled_ = 0;
+    stalling_ = false;
+    fileSystem_.write("stall\n");
+    fileSystem_.waitForBytesWritten();
+    return QTest::qWaitFor([&] { return stalling_; }, 5000);
 }
 
 bool StalledDisk::waitUntilClosed(int limitMs)

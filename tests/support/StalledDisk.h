@@ -13,7 +13,14 @@
 class StalledDisk
 {
 public:
-    StalledDisk(const QByteArray &contents, const QString &name);
+    // With every call stalling: a folder that also takes writes, renames and removals, answered at once until
+    // stallEverything().
+    enum class Stalls
+    {
+        Reads,
+        Everything
+    };
+    StalledDisk(const QByteArray &contents, const QString &name, Stalls stalls = Stalls::Reads);
     // Releases the disk, unmounts it and ends its file system.
     ~StalledDisk();
     StalledDisk(const StalledDisk &) = delete;
@@ -27,6 +34,9 @@ public:
     pid_t stalledReader(int limitMs);
     // From now on every read is answered.
     void release();
+    // From now on every call on a disk that stalls everything waits, until release(); false when the disk did not
+    // start stalling.
+    bool stallEverything();
     // Whether, within the time, no descriptor of the file is left open anywhere.
     bool waitUntilClosed(int limitMs);
 
@@ -38,6 +48,7 @@ private:
     QProcess fileSystem_;
     QString whyNot_;
     bool mounted_ = false;
+    bool stalling_ = false;
     pid_t stalled_ = 0;
     int open_ = 0;
 };

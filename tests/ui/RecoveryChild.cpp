@@ -4,6 +4,7 @@
 //   recovery_child edit LOG SEED NODES   edits at random moments for ever, each state logged as "ms digest"
 //                                        (NODES > 0: starts from a listing of that many nodes)
 //   recovery_child hold NAME             renames the top-level node to NAME, prints "held", and waits
+//   recovery_child open PATH NAME        opens the listing at PATH first, then holds as above
 //   recovery_child start Yes|No          answers the start's questions so, prints "offer: TEXT" or
 //                                        "message: TEXT" for each, "copies: N" (the copies in the folder)
 //                                        and "state: DIGEST", then closes the window, answering No to saving
@@ -12,6 +13,7 @@
 #include "desktop/qt/ListingTreeView.h"
 #include "listing/ListingTree.h"
 #include "selected/SelectedList.h"
+#include "store/OpenListing.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 
@@ -65,7 +67,7 @@ void say(QString line)
 }
 
 // Answers every message box as it comes up: the start's offer with the given answer, the question to save
-// with No, any other message with its one button. Reports each.
+// with No (or a box's second named button), any other message with its one button. Reports each.
 class Person
 {
 public:
@@ -96,6 +98,11 @@ private:
         }
         if (!button)
             button = box->button(QMessageBox::Ok);
+        // A box that names its buttons: the second, which declines what the first offers.
+        for (QAbstractButton *named : box->buttons()) {
+            if (!button && box->buttonRole(named) == QMessageBox::NoRole)
+                button = named;
+        }
         if (button)
             button->click();
     }
@@ -249,10 +256,13 @@ int main(int argc, char **argv)
             const int nodes = QString::fromLocal8Bit(argv[4]).toInt();
             // After the start's offer, which finds nothing here.
             QTimer::singleShot(200, &window, [&editor, nodes] { editor->start(nodes); });
-        } else if (mode == QStringLiteral("hold")) {
-            QTimer::singleShot(200, &window, [&window, &state, argument] {
+        } else if (mode == QStringLiteral("hold") || mode == QStringLiteral("open")) {
+            const QString name = mode == QStringLiteral("open") ? QString::fromLocal8Bit(argv[3]) : argument;
+            QTimer::singleShot(200, &window, [&window, &state, mode, argument, name] {
+                if (mode == QStringLiteral("open"))
+                    window.run([argument](MainState &opening) { openListingFile(opening, argument); });
                 auto *view = window.findChild<ListingTreeView *>(QStringLiteral("tvListing"));
-                view->treeModel().setData(view->treeModel().indexOf(&state.tvListing.item(1)), argument);
+                view->treeModel().setData(view->treeModel().indexOf(&state.tvListing.item(1)), name);
                 say(QStringLiteral("held"));
             });
         } else {

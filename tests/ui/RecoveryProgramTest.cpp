@@ -1,5 +1,8 @@
 // The program itself, started, killed and started again in child processes of its own, each with the
 // state folder of the test.
+#include "files/ListingFiles.h"
+#include "listing/ListingTree.h"
+#include "store/ListingFile.h"
 #include "support/RecoveryRun.h"
 
 #include <QDir>
@@ -60,6 +63,53 @@ TEST_F(RecoveryProgramTest, RunningProgramsKeepTheirOwnCopiesAndTheNextStartOffe
     EXPECT_TRUE(next.offers[0].contains(QStringLiteral(" ('second')?  Discard"))) << next.offers[0].toStdString();
     EXPECT_TRUE(next.offers[1].contains(QStringLiteral(" ('first')?  Discard"))) << next.offers[1].toStdString();
     EXPECT_EQ(RecoveryRun::recoveryFiles(stateHome.path()), QStringList());
+}
+
+namespace {
+// The next line the program prints, without its line break.
+QString nextLine(QProcess &program)
+{
+    while (!program.canReadLine() && program.waitForReadyRead(20000)) {
+    }
+    return QString::fromUtf8(program.readLine()).trimmed();
+}
+} // namespace
+
+// A second program opening a listing that a first one has open says so, and opens it anyway when told to; a
+// third, once both are killed, opens it without a word, and the start after it offers each one's work.
+TEST_F(RecoveryProgramTest, ASecondProgramOnOneListingSaysSoAndEachOnesWorkIsOfferedAfterAKill)
+{
+    const QTemporaryDir listings;
+    const QString path = listings.filePath(QStringLiteral("family.MDB"));
+    NodeCollection tree;
+    Listing::addTopLevelNode(tree).setText(QStringLiteral("Family"));
+    ListingFiles().write(path, ListingFile::rowsOf(tree));
+    const auto open = [&](const char *name) {
+        return RecoveryRun::launch(child, stateHome.path(), {QStringLiteral("open"), path, QString::fromLatin1(name)});
+    };
+
+    const auto first = open("first");
+    ASSERT_EQ(nextLine(*first), QStringLiteral("held"));
+    const auto second = open("second");
+    EXPECT_EQ(nextLine(*second), QStringLiteral("message: 'family.MDB' is open in another Sorvix (process %1).  Open "
+                                                "it read-only, or open it anyway?")
+                                     .arg(first->processId()));
+    ASSERT_EQ(nextLine(*second), QStringLiteral("held"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copies() == 2; }, 10000));
+    for (QProcess *program : {first.get(), second.get()}) {
+        program->kill();
+        program->waitForFinished();
+    }
+
+    const RecoveryRun::Start next = RecoveryRun::startAndClose(child, stateHome.path(), QStringLiteral("No"));
+    ASSERT_EQ(next.offers.size(), 2);
+    for (const QString &offer : next.offers)
+        EXPECT_TRUE(offer.contains(QStringLiteral(" ('family.MDB')?"))) << offer.toStdString();
+
+    const auto third = open("third");
+    EXPECT_EQ(nextLine(*third), QStringLiteral("held"));
+    third->kill();
+    third->waitForFinished();
 }
 
 TEST_F(RecoveryProgramTest, DamagedCopyIsAMessageAndIsSetAside)

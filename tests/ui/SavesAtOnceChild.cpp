@@ -8,7 +8,8 @@
 // "ready N" and reads a line. After "go MICROSECONDS" it prints "set N", waits for a byte on the descriptor
 // BARRIER, which the test writes for both programs at once, then that many microseconds, and presses Return;
 // once Save has ended it prints "saved N MS" or "failed N MS TEXT" (the messages the save showed). "end"
-// cancels the dialog and closes the window, answering No to saving.
+// cancels the dialog and closes the window, answering No to saving. A save over the other program's is made with
+// Save Anyway.
 #include "app/MainState.h"
 #include "desktop/qt/ListingTreeView.h"
 #include "support/SizedListing.h"
@@ -104,9 +105,14 @@ private:
             QTest::keyClick(name, Qt::Key_Return);
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             const bool question = box->text().startsWith(QStringLiteral("The Category Listing has not been saved."));
-            if (!question)
+            // Each program means to replace the other's save: the person says so.
+            const bool changed =
+                box->text().endsWith(QStringLiteral("was changed by another program since you opened it."));
+            if (!question && !changed)
                 messages_.append(box->text());
-            QAbstractButton *button = box->button(question ? QMessageBox::No : QMessageBox::Ok);
+            QAbstractButton *button = box->button(changed    ? QMessageBox::Yes
+                                                  : question ? QMessageBox::No
+                                                             : QMessageBox::Ok);
             (button ? button : box->buttons().value(0))->click();
         }
     }

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
@@ -60,6 +61,22 @@ QByteArray listingBytes(Kind kind)
     QFile sqliteFile(sqlitePath);
     return sqliteFile.open(QIODevice::ReadOnly) ? sqliteFile.readAll() : QByteArray();
 }
+
+// Ticks in the window's thread as often as it can, and keeps the longest wait between two ticks: the longest the
+// window went without answering.
+struct AnswerGauge
+{
+    AnswerGauge()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] { longest = std::max(longest, since.restart()); });
+        since.start();
+        timer.start(10);
+    }
+    QTimer timer;
+    QElapsedTimer since;
+    qint64 longest = 0;
+};
 
 // Counts what the window paints.
 struct PaintCounter : QObject
@@ -180,4 +197,72 @@ TEST(StalledDiskTest, KillingTheWindowWhileItReadsFromAStalledDiskLeavesNoReader
         EXPECT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !isRunning(reader); }, 5000));
     }
+}
+
+// Save, Open Recent and Remove Listing on a share that stops answering: each shows its box after half a second
+// and ends once the disk answers again, and the window answers within 100 ms throughout.
+TEST(StalledDiskTest, SaveOpenRecentAndRemoveListingOnAStalledShareLeaveTheWindowAnswering)
+{
+    StalledDisk disk(listingBytes(Kind::Sqlite), QStringLiteral("listing.MDB"), StalledDisk::Stalls::Everything);
+    if (!disk.whyNot().isEmpty())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    StalledDesktop desktop;
+    MainState state(desktop);
+    MainWindow window(state);
+    desktop.window = &window;
+    window.show();
+    desktop.chooseFile(disk.path());
+    window.findChild<QAction *>(QStringLiteral("mnuOpenList"))->trigger();
+    ASSERT_EQ(state.dbName, disk.path());
+    Listing::newCategoryNode(state.tvListing, QStringLiteral("Mine"));
+    state.bSaved = false;
+    state.commands.apply(CommandEvent::EditingCommandCompleted);
+
+    // The box says what is being done, and that it is finishing once the work can no longer be stopped.
+    const QString finishing = QStringLiteral("\nFinishing: this cannot be stopped safely.");
+    const auto onStalledDisk = [&](const std::function<void()> &command, const QString &shown) {
+        QString label;
+        ModalAnswer<QProgressDialog> wait(
+            [&](QProgressDialog *box) {
+                QTest::qWait(1500);
+                label = box->labelText();
+                disk.release();
+            },
+            10000);
+        ASSERT_TRUE(disk.stallEverything());
+        AnswerGauge gauge;
+        QElapsedTimer clock;
+        clock.start();
+        command();
+        EXPECT_TRUE(wait.answered());
+        EXPECT_EQ(label, shown);
+        EXPECT_GE(clock.elapsed(), 1500);
+        EXPECT_LT(gauge.longest, 100);
+    };
+
+    // The listing has a file of its own: Save writes it there without a dialog.
+    SCOPED_TRACE("Save");
+    onStalledDisk([&] { window.findChild<QAction *>(QStringLiteral("mnuSave"))->trigger(); },
+                  QStringLiteral("Saving '%1'...").arg(disk.path()));
+    EXPECT_TRUE(state.bSaved);
+    EXPECT_EQ(desktop.listingFiles().read(disk.path())->categories.back().text, QStringLiteral("Mine"));
+
+    SCOPED_TRACE("Open Recent");
+    const int mine = state.tvListing.count();
+    state.tvListing.item(mine).setText(QStringLiteral("Changed"));
+    auto *recent = window.findChild<QMenu *>(QStringLiteral("mnuOpenRecent"));
+    recent->popup(window.geometry().center());
+    QAction *first = window.findChild<QAction *>(QStringLiteral("mnuRecent_0"));
+    ASSERT_NE(first, nullptr);
+    onStalledDisk([&] { first->trigger(); }, QStringLiteral("Looking for '%1'...").arg(disk.path()));
+    recent->hide();
+    EXPECT_EQ(state.tvListing.item(mine).text(), QStringLiteral("Mine"));
+
+    SCOPED_TRACE("Remove Listing");
+    desktop.answerMessage(MessageAnswer::Yes);
+    desktop.answerMessage(MessageAnswer::Yes);
+    onStalledDisk([&] { window.findChild<QAction *>(QStringLiteral("mnuRemoveList"))->trigger(); },
+                  QStringLiteral("Moving '%1' to the Trash...").arg(disk.path()) + finishing);
+    EXPECT_FALSE(QFileInfo::exists(disk.path()));
+    EXPECT_EQ(state.dbName, QStringLiteral(" "));
 }

@@ -65,11 +65,18 @@ MessageAnswer QtMessageBox::show(const QString &text, MessageCode code, const QS
     box.setTextFormat(Qt::PlainText);
     QPushButton *offer = box.addButton(buttons.offer, QMessageBox::AcceptRole);
     // A box finds no escape button among an accepting and a destructive one, and then ignores Escape and closing.
-    QPushButton *decline =
-        box.addButton(buttons.decline, buttons.escapeDeclines ? QMessageBox::RejectRole : QMessageBox::DestructiveRole);
+    const QMessageBox::ButtonRole declining = !buttons.cancel.isEmpty() ? QMessageBox::NoRole
+                                              : buttons.escapeDeclines  ? QMessageBox::RejectRole
+                                                                        : QMessageBox::DestructiveRole;
+    QPushButton *decline = box.addButton(buttons.decline, declining);
+    QPushButton *cancel = buttons.cancel.isEmpty() ? nullptr : box.addButton(buttons.cancel, QMessageBox::RejectRole);
     box.setDefaultButton(defaultsToSecondButton(code) ? decline : offer);
-    if (buttons.escapeDeclines)
+    if (cancel)
+        box.setEscapeButton(cancel);
+    else if (buttons.escapeDeclines)
         box.setEscapeButton(decline);
     box.exec();
-    return box.clickedButton() == offer ? MessageAnswer::Yes : MessageAnswer::No;
+    if (box.clickedButton() == offer)
+        return MessageAnswer::Yes;
+    return box.clickedButton() == decline || !cancel ? MessageAnswer::No : MessageAnswer::Cancel;
 }

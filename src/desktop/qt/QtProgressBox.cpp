@@ -144,8 +144,27 @@ bool QtProgressBox::run(const QString &what, const std::shared_ptr<BackgroundJob
         box.setAutoClose(false);
         box.setAutoReset(false);
         box.show();
+        // A step that cannot be stopped safely is waited for, and the box says so.
+        QTimer finishing;
+        QObject::connect(&finishing, &QTimer::timeout, &box, [&] {
+            if (!job->isFinishing())
+                return;
+            finishing.stop();
+            box.setLabelText(what + QStringLiteral("\nFinishing: this cannot be stopped safely."));
+            box.setCancelButtonText(QString());
+        });
+        finishing.start(50);
         // A job that finished while the person pressed Cancel has finished: its result stands.
-        waitFor(*shared, QEventLoop::AllEvents, [&] { return cancelled = box.wasCanceled() && job->cancel(); });
+        waitFor(*shared, QEventLoop::AllEvents, [&] {
+            if (!box.wasCanceled())
+                return false;
+            if (job->cancel())
+                return cancelled = true;
+            // Too late to stop: the box stays over the window until the job ends.
+            if (box.isHidden())
+                box.show();
+            return false;
+        });
     }
     if (cancelled)
         return false;
