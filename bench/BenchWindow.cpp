@@ -74,7 +74,6 @@ void BenchDesktop::chooseInDialog(const QString &path)
 void BenchDesktop::printInto(const QString &pdf)
 {
     pdf_ = std::make_unique<Pdf>(pdf);
-    messages_.printed = QStringLiteral("The Selected List was printed into the file '%1'.").arg(pdf);
 }
 
 Printer &BenchDesktop::printer()
@@ -89,8 +88,6 @@ PrinterDialog &BenchDesktop::printerDialog()
 
 MessageAnswer BenchDesktop::Messages::show(const QString &text, MessageCode, const QString &)
 {
-    if (!printed.isEmpty() && text == printed)
-        return MessageAnswer::Ok;
     ++shown;
     std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
     return MessageAnswer::Yes;

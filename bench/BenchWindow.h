@@ -46,8 +46,6 @@ private:
             return show(text, code, title);
         }
         int shown = 0;
-        // The one message a print into a PDF file ends with, which the benchmark expects.
-        QString printed;
     };
     struct Input : InputBox
     {

@@ -107,25 +107,20 @@ std::optional<QString> subtitleAndOrder(MainState &state)
 }
 } // namespace
 
-void printSelectedList(MainState &state)
+QString printSelectedList(MainState &state)
 {
     try {
         const std::optional<QString> subtitle = subtitleAndOrder(state);
         // The print dialog comes last, just before the pages go where it says.
         if (!subtitle || !state.desktop.printerDialog().showPrint())
-            return;
+            return {};
         writeDocument(state, *subtitle);
         Printer &printer = state.desktop.printer();
         printer.endDoc();
-        // A file the person may look for: the program says where it went.
-        const QString file = printer.outputFile();
-        if (!file.isEmpty()) {
-            state.desktop.messageBox().show(
-                QStringLiteral("The Selected List was printed into the file '%1'.").arg(file), MessageCode::Information,
-                Messages::editTitle);
-        }
+        return printer.outputFile();
     } catch (const NumberedError &error) {
         Messages::showError(state.desktop.messageBox(), error);
+        return {};
     }
 }
 

@@ -33,6 +33,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -45,6 +46,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QUndoStack>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -102,6 +104,7 @@ MainWindow::MainWindow(MainState &state, QWidget *parent)
     buildContextMenus();
     buildFindBar();
     buildChangedBar();
+    buildPrintedBar();
     // The window opens at its designed size, which is also the least it takes; the person may enlarge it.
     designedSize_ = sizeHint();
     setMinimumSize(designedSize_);
@@ -216,7 +219,7 @@ void MainWindow::buildChangedBar()
         keepMine_, &QAction::triggered, this,
         [this] {
             watch_->keepFound();
-            hideChangedBar();
+            hideBar(changedBar_);
         },
         Qt::QueuedConnection);
     saveAsFromBar_ = new QAction(mnuSaveAs_->text(), this);
@@ -224,10 +227,11 @@ void MainWindow::buildChangedBar()
     watch_ = std::make_unique<ListingWatch>([this](const std::optional<FileIdentity> &found) {
         const QString name = QFileInfo(state_.dbName).fileName();
         if (found)
-            showChangedBar(QStringLiteral("'%1' was changed by another program.").arg(name), {reload_, keepMine_});
+            showBar(changedBar_, QStringLiteral("'%1' was changed by another program.").arg(name),
+                    {reload_, keepMine_});
         else
-            showChangedBar(QStringLiteral("'%1' was removed by another program.").arg(name),
-                           {saveAsFromBar_, keepMine_});
+            showBar(changedBar_, QStringLiteral("'%1' was removed by another program.").arg(name),
+                    {saveAsFromBar_, keepMine_});
     });
 }
 
@@ -236,27 +240,49 @@ void MainWindow::followListingFile()
     const bool followed = namesListingFile(state_.dbName) && state_.listingVersion;
     // Another file or version read or written by the window: what the bar said is over.
     if (!followed || watch_->follow(state_.dbName, *state_.listingVersion))
-        hideChangedBar();
+        hideBar(changedBar_);
     if (!followed)
         watch_->stop();
     watch_->resume();
 }
 
-void MainWindow::showChangedBar(const QString &text, const QList<QAction *> &actions)
+void MainWindow::buildPrintedBar()
 {
-    // As the find bar does, the window grows by the bar rather than squeezing the frames.
-    const bool hidden = changedBar_->isHidden();
-    changedBar_->showNotice(text, actions);
-    if (hidden && !isMaximized() && !isFullScreen())
-        resize(width(), height() + changedBar_->sizeHint().height());
+    printedBar_ = new NoticeBar(centralWidget());
+    printedBar_->setObjectName(QStringLiteral("printedBar"));
+    static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(0, printedBar_);
+    openPrinted_ = new QAction(QStringLiteral("&Open"), this);
+    connect(openPrinted_, &QAction::triggered, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(printedFile_)); });
+    closePrinted_ = new QAction(QStringLiteral("C&lose"), this);
+    connect(
+        closePrinted_, &QAction::triggered, this, [this] { hideBar(printedBar_); }, Qt::QueuedConnection);
 }
 
-void MainWindow::hideChangedBar()
+void MainWindow::showPrintedFile(const QString &file)
 {
-    if (changedBar_->isHidden())
+    // A file the person may look for, said without a box that would stop the next key.
+    if (file.isEmpty())
         return;
-    const int extra = changedBar_->sizeHint().height();
-    changedBar_->hideNotice();
+    printedFile_ = file;
+    showBar(printedBar_, QStringLiteral("The Selected List was printed into the file '%1'.").arg(file),
+            {openPrinted_, closePrinted_});
+}
+
+void MainWindow::showBar(NoticeBar *bar, const QString &text, const QList<QAction *> &actions)
+{
+    const bool hidden = bar->isHidden();
+    bar->showNotice(text, actions);
+    if (hidden && !isMaximized() && !isFullScreen())
+        resize(width(), height() + bar->sizeHint().height());
+}
+
+void MainWindow::hideBar(NoticeBar *bar)
+{
+    if (bar->isHidden())
+        return;
+    const int extra = bar->sizeHint().height();
+    bar->hideNotice();
     if (!isMaximized() && !isFullScreen())
         resize(width(), height() - extra);
 }
@@ -440,7 +466,8 @@ void MainWindow::buildMenus()
     separator(file, "mnuSep3");
     addCommand(file, "mnuPrintSetup", QStringLiteral("Print Set&up..."), {}, &printSetup);
     mnuPrintPreview_ = addCommand(file, "mnuPrintPreview", QStringLiteral("Print Pre&view"), {}, &previewSelectedList);
-    mnuPrint_ = addCommand(file, "mnuPrint", QStringLiteral("&Print..."), QKeySequence::Print, &printSelectedList);
+    mnuPrint_ = addCommand(file, "mnuPrint", QStringLiteral("&Print..."), QKeySequence::Print,
+                           [this](MainState &state) { showPrintedFile(printSelectedList(state)); });
     separator(file, "mnuSep4");
     // Exit closes the window, so that it takes the same exit path as every other way of closing it.
     QAction *exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
@@ -625,16 +652,10 @@ void MainWindow::showFindBar(bool shown)
 
 void MainWindow::showRecoveryProblem(const QString &problem)
 {
-    const bool wasShown = !recoveryBar_->isHidden();
     if (problem.isEmpty())
-        recoveryBar_->hideNotice();
+        hideBar(recoveryBar_);
     else
-        recoveryBar_->showNotice(problem, {mnuSaveAs_});
-    // As the find bar does, the window grows by the bar rather than squeezing the frames.
-    if (wasShown == recoveryBar_->isHidden() && !isMaximized() && !isFullScreen()) {
-        const int extra = recoveryBar_->sizeHint().height();
-        resize(width(), height() + (wasShown ? -extra : extra));
-    }
+        showBar(recoveryBar_, problem, {mnuSaveAs_});
 }
 
 void MainWindow::openFind()

@@ -82,8 +82,12 @@ private:
     // Watches the file of the listing as it now stands, and builds the bar that says when another program changed it.
     void followListingFile();
     void buildChangedBar();
-    void showChangedBar(const QString &text, const QList<QAction *> &actions);
-    void hideChangedBar();
+    // Says where a print into a file went, with a button that opens it.
+    void buildPrintedBar();
+    void showPrintedFile(const QString &file);
+    // As the find bar does, the window grows by a bar rather than squeezing the frames, and gives the room back.
+    void showBar(NoticeBar *bar, const QString &text, const QList<QAction *> &actions);
+    void hideBar(NoticeBar *bar);
     void buildFindBar();
     void showFindBar(bool shown);
     void openFind();
@@ -112,6 +116,10 @@ private:
     QAction *reload_ = nullptr;
     QAction *keepMine_ = nullptr;
     QAction *saveAsFromBar_ = nullptr;
+    NoticeBar *printedBar_ = nullptr;
+    QString printedFile_;
+    QAction *openPrinted_ = nullptr;
+    QAction *closePrinted_ = nullptr;
     std::unique_ptr<ListingWatch> watch_;
     QSize designedSize_;
     bool findInSelected_ = false;

@@ -114,16 +114,16 @@ protected:
         tree().item(1).setText(QStringLiteral("Groceries"));
     }
 
-    // Prints with Print in the print dialog; the one message answered is the one that says where the file
-    // went, or why nothing printed.
+    // Prints with Print in the print dialog; the pages went into the file the printer was given.
     std::vector<QStringList> print(const QString &subtitle = QStringLiteral("for Saturday"))
     {
         desktop.answerInput(subtitle);
         desktop.answerPrint();
-        desktop.answerMessage();
-        printSelectedList(state);
+        printed = printSelectedList(state);
         return pagesOf(pdf);
     }
+
+    QString printed;
 
     QString pdf = pathOf(QStringLiteral("print.pdf"));
     QPrinter qprinter{QPrinter::HighResolution};
@@ -142,6 +142,7 @@ TEST_F(PdfPrintTest, PrintsTitleSubtitleGroupsAndFooterInOrder)
     EXPECT_EQ(nonEmpty(print()),
               (QStringList{"Groceries", "for Saturday", "Fruit", "Pear", "Bread", "Rye", "Misc. Items", "Candles",
                            "Created with 'Sorvix 32-1.0' Sorvix (c) 2026 the Sorvix developers.", "Page 1 of 1"}));
+    EXPECT_EQ(printed, pdf);
 
     QProcess fonts;
     fonts.start(QStringLiteral("pdffonts"), {pdf});
@@ -318,7 +319,9 @@ TEST_F(PdfPrintTest, PagesChosenBeyondTheDocumentPrintNothingAndSaySo)
     state.lstSelected.addItem(QStringLiteral("Pear"), categoryNode(QStringLiteral("Fruit")).index());
     qprinter.setPrintRange(QPrinter::PageRange);
     qprinter.setFromTo(4, 5);
+    desktop.answerMessage();
     print();
+    EXPECT_TRUE(printed.isEmpty());
     EXPECT_EQ(desktop.prompts().back(),
               message(QStringLiteral("Error Number:  482 - None of the pages chosen to print (4-5) is in the "
                                      "document, which has 1 page."),

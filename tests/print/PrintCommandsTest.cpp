@@ -165,11 +165,11 @@ TEST_F(PrintCommandsTest, CancelInThePrintDialogPrintsNothingAndAPrintIntoAFileS
     EXPECT_EQ(desktop.documentsEnded(), 0);
 
     desktop.setOutputFile(QStringLiteral("/home/ann/Groceries.pdf"));
-    desktop.answerMessage();
-    print();
+    desktop.answerInput(QStringLiteral("Saturday"));
+    desktop.answerPrint(true);
+    EXPECT_EQ(printSelectedList(state), QStringLiteral("/home/ann/Groceries.pdf"));
     EXPECT_EQ(desktop.documentsEnded(), 1);
-    EXPECT_EQ(desktop.prompts().back(),
-              message(QStringLiteral("The Selected List was printed into the file '/home/ann/Groceries.pdf'."), 64));
+    EXPECT_EQ(desktop.prompts().back().kind, ScriptedDesktop::PromptKind::Print);
 }
 
 TEST(SortedListBoxTest, OrdersByTheDesktopLanguageWithoutRegardToCaseAndKeepsItemData)

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -217,16 +216,14 @@ TEST(PrintIntoAFileTest, WithoutAPrinterThePrintDialogPrintsIntoAPdfFileAndSaysW
             file->setText(pdf);
             dialog->accept();
         });
-        QString said;
-        ModalAnswer<QMessageBox> where([&](QMessageBox *box) {
-            said = box->text();
-            box->accept();
-        });
         program->window.findChild<QAction *>(QStringLiteral("mnuPrint"))->trigger();
+        auto *where = program->window.findChild<QWidget *>(QStringLiteral("printedBar"));
         ASSERT_TRUE(print.answered());
         EXPECT_EQ(offered, QStringLiteral("Print to File (PDF)"));
         if (run == 0) {
-            EXPECT_EQ(said, QStringLiteral("The Selected List was printed into the file '%1'.").arg(pdf));
+            EXPECT_TRUE(where->isVisible());
+            EXPECT_EQ(where->accessibleName(),
+                      QStringLiteral("The Selected List was printed into the file '%1'.").arg(pdf));
             QProcess reader;
             reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
             ASSERT_TRUE(reader.waitForFinished(20000));
@@ -234,7 +231,7 @@ TEST(PrintIntoAFileTest, WithoutAPrinterThePrintDialogPrintsIntoAPdfFileAndSaysW
             EXPECT_TRUE(text.startsWith("Groceries\nMisc. Items\nCandles\n")) << text.toStdString();
         } else {
             EXPECT_EQ(fileShown, pdf);
-            EXPECT_FALSE(where.answered());
+            EXPECT_FALSE(where->isVisible());
         }
     }
     qunsetenv("CUPS_SERVER");

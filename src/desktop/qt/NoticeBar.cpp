@@ -23,8 +23,7 @@ void NoticeBar::showNotice(const QString &text, const QList<QAction *> &actions)
     text_->setText(text);
     text_->setAccessibleName(text);
     setAccessibleName(text);
-    qDeleteAll(buttons_);
-    buttons_.clear();
+    clearButtons();
     for (QAction *action : actions) {
         auto *button = new QPushButton(action->text(), this);
         button->setEnabled(action->isEnabled());
@@ -38,6 +37,15 @@ void NoticeBar::showNotice(const QString &text, const QList<QAction *> &actions)
 void NoticeBar::hideNotice()
 {
     hide();
-    qDeleteAll(buttons_);
+    clearButtons();
+}
+
+void NoticeBar::clearButtons()
+{
+    // A button's own click may be what changes the notice: it goes once that click is over.
+    for (QWidget *button : std::as_const(buttons_)) {
+        button->hide();
+        button->deleteLater();
+    }
     buttons_.clear();
 }

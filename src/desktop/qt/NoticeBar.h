@@ -20,6 +20,8 @@ public:
     void hideNotice();
 
 private:
+    void clearButtons();
+
     QLabel *text_;
     QHBoxLayout *row_;
     QList<QWidget *> buttons_;
