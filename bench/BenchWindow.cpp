@@ -1,8 +1,8 @@
 #include "BenchWindow.h"
 
-#include "desktop/qt/ListBoxView.h"
-#include "desktop/qt/ListingTreeView.h"
-#include "desktop/qt/QtPrinter.h"
+#include "print/qt/QtPrinter.h"
+#include "ui/ListBoxView.h"
+#include "ui/ListingTreeView.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

@@ -2,8 +2,8 @@
 
 // The real main window, shown (offscreen), on a desktop that answers for the person: the file
 // dialog picks a given file, the input box types a given text, and the printer prints into a PDF.
-#include "app/MainState.h"
 #include "desktop/qt/QtDesktop.h"
+#include "document/MainState.h"
 #include "ui/MainWindow.h"
 
 #include <QPrinter>

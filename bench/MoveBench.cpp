@@ -3,8 +3,8 @@
 // category of 30,000 items below another against standard items moving the same row in a shown, expanded
 // QTreeView; Paste of 10,000 lines against standard items appending as many rows to a shown view; and Sort
 // Items of 30,000 items against sorting their collation keys and the view's update.
-#include "desktop/qt/ListingTreeView.h"
 #include "listing/ListingTree.h"
+#include "ui/ListingTreeView.h"
 
 #include <QClipboard>
 #include <QCollator>

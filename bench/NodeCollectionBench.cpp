@@ -3,11 +3,11 @@
 // QStandardItemModel removing and inserting the same rows in a shown QTreeView; '*' on a full listing against
 // the same QTreeView expanding everything; a keystroke of Find against a plain loop; and a bare tree view
 // drawing the longest texts against short ones.
-#include "desktop/qt/ListingTreeView.h"
-#include "desktop/qt/NodeImages.h"
 #include "listing/Find.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
+#include "ui/ListingTreeView.h"
+#include "ui/NodeImages.h"
 
 #include <QApplication>
 #include <QClipboard>

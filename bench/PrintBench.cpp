@@ -1,6 +1,6 @@
 // Printing 10,000 entries in 100 categories to PDF from the window against drawing the same pages
 // with plain QPainter calls, and putting 32,767 entries in print order against a plain std::sort of their keys.
-#include "app/ProductNotice.h"
+#include "document/ProductNotice.h"
 #include "listing/ListingTree.h"
 #include "model/SortedListBox.h"
 #include "print/PrintOrder.h"

@@ -1,6 +1,6 @@
 // Remove Selected from the shown window with every other of 10,000 entries selected, against
 // building a QStringListModel of the 5,000 survivors into a QListView shown in the same place.
-#include "desktop/qt/ListBoxView.h"
+#include "ui/ListBoxView.h"
 
 #include "listing/ListingTree.h"
 

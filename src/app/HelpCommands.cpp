@@ -1,8 +1,8 @@
 #include "app/HelpCommands.h"
 
-#include "app/MainState.h"
-#include "app/Messages.h"
-#include "app/ProductNotice.h"
+#include "document/MainState.h"
+#include "document/Messages.h"
+#include "document/ProductNotice.h"
 
 void onlineHelp(MainState &state)
 {

@@ -1,8 +1,8 @@
 #include "app/Recovery.h"
 
-#include "app/MainState.h"
-#include "app/Messages.h"
 #include "app/RecoveryCopy.h"
+#include "document/MainState.h"
+#include "document/Messages.h"
 #include "model/NumberedError.h"
 
 #include <QDateTime>
@@ -305,14 +305,6 @@ Recovery::Recovery(MainState &state, const QString &folder)
 Recovery::~Recovery()
 {
     worker_.waitForDone();
-}
-
-QString Recovery::standardFolder()
-{
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The desktop's rules ignore a relative path here.
-    const QString base = QDir::isAbsolutePath(state) ? state : QDir::homePath() + QStringLiteral("/.local/state");
-    return QDir::cleanPath(base + QStringLiteral("/sorvix"));
 }
 
 void Recovery::setNotice(std::function<void(const QString &)> notice)

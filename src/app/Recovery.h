@@ -2,6 +2,7 @@
 
 #include "app/RecoveryCopy.h"
 #include "files/FileHandle.h"
+#include "files/StateFolder.h"
 
 #include <QString>
 #include <QThreadPool>
@@ -24,15 +25,12 @@ struct MainState;
 class Recovery
 {
 public:
-    explicit Recovery(MainState &state, const QString &folder = standardFolder());
+    explicit Recovery(MainState &state, const QString &folder = stateFolder());
     // Waits for the worker; the copy stays, as after a crash, unless finish() removed it.
     ~Recovery();
     Recovery(const Recovery &) = delete;
     Recovery &operator=(const Recovery &) = delete;
 
-    // The desktop's place for state that outlives a program: $XDG_STATE_HOME/sorvix, by default
-    // ~/.local/state/sorvix.
-    static QString standardFolder();
     // The first change after a copy starts this delay, which later changes do not restart, so that the
     // copy is never more than the delay and one write behind: well within 2 s, even on a busy machine.
     static constexpr int delayMs = 500;

@@ -1,6 +1,6 @@
 #include "app/RecoveryCopy.h"
 
-#include "app/MainState.h"
+#include "document/MainState.h"
 #include "listing/ListingTree.h"
 #include "model/NumberedError.h"
 #include "model/TextLimit.h"

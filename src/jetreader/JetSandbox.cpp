@@ -1,8 +1,8 @@
 // libsorvix-jet-sandbox.so: preloaded into the Jet reader by the program that starts it
 // (files/ReaderSandbox.h). Its constructor runs once the loader is done and before the reader's own
 // code: it loads what libmdb would load lazily, then shuts the process in.
-#include "files/JetHeader.h"
 #include "files/ReaderSandbox.h"
+#include "jetreader/JetHeader.h"
 
 // mdbtools.h includes glib inside its extern "C" block, which glib's C++ parts do not survive.
 #include <glib.h>

@@ -1,6 +1,6 @@
 #include "listing/Find.h"
 
-#include "app/MainState.h"
+#include "document/MainState.h"
 
 #include <algorithm>
 

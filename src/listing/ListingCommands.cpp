@@ -1,12 +1,10 @@
 #include "listing/ListingCommands.h"
 
-#include "app/MainState.h"
-#include "app/Messages.h"
-#include "app/UnsavedQuestions.h"
+#include "document/MainState.h"
+#include "document/Messages.h"
 #include "listing/ListingTree.h"
 #include "listing/TreeChange.h"
-#include "selected/KeptPicks.h"
-#include "selected/SelectedList.h"
+#include "model/SelectedEntry.h"
 
 #include <optional>
 #include <utility>
@@ -180,18 +178,6 @@ void removeSelection(MainState &state)
 void removeNode(MainState &state, int number, const QString &change)
 {
     state.history.push(new RemoveSubtree(state, change, number));
-}
-
-void newListing(MainState &state)
-{
-    if (!newListingQuestion(state))
-        return;
-    KeptPicks::listingClosed(state);
-    state.tvListing.clear();
-    state.lstSelected.clear();
-    Listing::addTopLevelNode(state.tvListing);
-    state.commands.apply(CommandEvent::NewListing);
-    state.history.startAfresh();
 }
 
 void nodeTextEdited(MainState &state, int number, const QString &oldText)

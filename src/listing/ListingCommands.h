@@ -13,8 +13,5 @@ void removeSelection(MainState &state);
 // Removes the node with that number and everything under it, as one change of that name.
 void removeNode(MainState &state, int number, const QString &change);
 
-// Asks about unsaved changes, then starts again from an empty tree and an empty Selected List.
-void newListing(MainState &state);
-
 // The person finished editing a node's text in place and changed it from oldText.
 void nodeTextEdited(MainState &state, int number, const QString &oldText);

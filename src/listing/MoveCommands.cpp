@@ -4,7 +4,7 @@
 #include "listing/ListingTree.h"
 #include "listing/NodeTransfer.h"
 #include "listing/TreeChange.h"
-#include "selected/SelectedList.h"
+#include "model/SelectedEntry.h"
 
 #include <QClipboard>
 #include <QCollator>

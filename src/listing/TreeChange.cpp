@@ -1,6 +1,6 @@
 #include "listing/TreeChange.h"
 
-#include "app/Messages.h"
+#include "document/Messages.h"
 
 bool roomFor(MainState &state, int nodes)
 {

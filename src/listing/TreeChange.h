@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ListingHistory.h"
-#include "app/MainState.h"
+#include "document/ListingHistory.h"
+#include "document/MainState.h"
 
 #include <QString>
 

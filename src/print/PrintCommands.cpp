@@ -1,12 +1,12 @@
 #include "print/PrintCommands.h"
 
-#include "app/MainState.h"
-#include "app/Messages.h"
-#include "app/ProductNotice.h"
+#include "document/MainState.h"
+#include "document/Messages.h"
+#include "document/ProductNotice.h"
 #include "model/NumberedError.h"
+#include "model/SelectedEntry.h"
 #include "model/ShownText.h"
 #include "print/PrintOrder.h"
-#include "selected/SelectedList.h"
 
 #include <optional>
 

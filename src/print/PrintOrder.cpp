@@ -1,7 +1,7 @@
 #include "print/PrintOrder.h"
 
 #include "model/NodeCollection.h"
-#include "selected/SelectedList.h"
+#include "model/SelectedEntry.h"
 
 namespace PrintOrder {
 namespace {

@@ -1,10 +1,10 @@
 #include "selected/SelectedList.h"
 
-#include "app/MainState.h"
-#include "app/Messages.h"
+#include "document/MainState.h"
+#include "document/Messages.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
-#include "selected/KeptPicks.h"
+#include "store/KeptPicks.h"
 
 #include <algorithm>
 #include <numeric>
@@ -150,18 +150,4 @@ void addPickedItem(MainState &state)
         return;
     state.history.push(
         new AddEntry(state, QStringLiteral("Add to Selected List"), node->text(), node->parent()->index(), 0, true));
-}
-
-void followRemovedNodes(ListBox &list, const std::vector<int> &removed)
-{
-    for (int row = 0; row < list.count(); ++row) {
-        const ListBox::Entry &entry = list.entry(row);
-        if (SelectedEntry::isMisc(entry) || SelectedEntry::isOrphan(entry))
-            continue;
-        const auto below = std::lower_bound(removed.begin(), removed.end(), entry.itemData);
-        if (below != removed.end() && *below == entry.itemData)
-            list.setEntryData(row, 0, entry.flags | SelectedEntry::orphanFlag);
-        else
-            list.setEntryData(row, entry.itemData - static_cast<qint32>(below - removed.begin()), entry.flags);
-    }
 }

@@ -1,7 +1,7 @@
 #include "selected/SelectedListExport.h"
 
-#include "app/MainState.h"
-#include "app/Messages.h"
+#include "document/MainState.h"
+#include "document/Messages.h"
 #include "files/WholeFile.h"
 #include "model/NumberedError.h"
 #include "selected/SelectedListText.h"

@@ -1,8 +1,8 @@
 #include "selected/SelectedListText.h"
 
-#include "app/MainState.h"
+#include "document/MainState.h"
+#include "model/SelectedEntry.h"
 #include "print/PrintOrder.h"
-#include "selected/SelectedList.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

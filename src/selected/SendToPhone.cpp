@@ -1,7 +1,7 @@
 #include "selected/SendToPhone.h"
 
-#include "app/MainState.h"
-#include "app/Messages.h"
+#include "document/MainState.h"
+#include "document/Messages.h"
 #include "model/NumberedError.h"
 
 #include <qrencode.h>

@@ -1,6 +1,6 @@
 #include "store/FileWork.h"
 
-#include "app/MainState.h"
+#include "document/MainState.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "store/ListingDialogs.h"
 
-#include "app/MainState.h"
+#include "document/MainState.h"
 #include "store/RecentListings.h"
 
 namespace ListingDialogs {

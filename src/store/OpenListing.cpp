@@ -1,14 +1,14 @@
 #include "store/OpenListing.h"
 
-#include "app/MainState.h"
-#include "app/Messages.h"
-#include "app/UnsavedQuestions.h"
+#include "document/MainState.h"
+#include "document/Messages.h"
 #include "files/ListingErrors.h"
 #include "model/NumberedError.h"
-#include "selected/KeptPicks.h"
+#include "store/KeptPicks.h"
 #include "store/ListingDialogs.h"
 #include "store/ListingFile.h"
 #include "store/RecentListings.h"
+#include "store/UnsavedQuestions.h"
 
 #include <QFileInfo>
 

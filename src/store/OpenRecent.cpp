@@ -1,11 +1,11 @@
 #include "store/OpenRecent.h"
 
-#include "app/MainState.h"
-#include "app/Messages.h"
-#include "app/UnsavedQuestions.h"
+#include "document/MainState.h"
+#include "document/Messages.h"
 #include "store/FileWork.h"
 #include "store/OpenListing.h"
 #include "store/RecentListings.h"
+#include "store/UnsavedQuestions.h"
 
 #include <atomic>
 #include <memory>

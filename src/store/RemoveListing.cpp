@@ -1,11 +1,11 @@
 #include "store/RemoveListing.h"
 
-#include "app/MainState.h"
-#include "app/Messages.h"
-#include "listing/ListingCommands.h"
+#include "document/MainState.h"
+#include "document/Messages.h"
 #include "model/NumberedError.h"
-#include "selected/KeptPicks.h"
 #include "store/FileWork.h"
+#include "store/KeptPicks.h"
+#include "store/NewListing.h"
 #include "store/RecentListings.h"
 
 namespace {

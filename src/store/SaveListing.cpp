@@ -1,7 +1,7 @@
 #include "store/SaveListing.h"
 
-#include "app/MainState.h"
-#include "app/Messages.h"
+#include "document/MainState.h"
+#include "document/Messages.h"
 #include "files/ListingErrors.h"
 #include "model/NumberedError.h"
 #include "store/ListingDialogs.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desktop/qt/NodeImages.h"
 #include "listing/Find.h"
+#include "ui/NodeImages.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "ui/Program.h"
 
 #include "app/CommandLine.h"
-#include "app/MainState.h"
 #include "app/Recovery.h"
-#include "app/Shell.h"
-#include "desktop/qt/ProgramStyle.h"
+#include "app/Startup.h"
 #include "desktop/qt/QtDesktop.h"
+#include "document/MainState.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgramStyle.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

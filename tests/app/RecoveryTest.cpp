@@ -1,7 +1,8 @@
 #include "app/Recovery.h"
-#include "app/MainState.h"
 #include "app/RecoveryCopy.h"
-#include "app/Shell.h"
+#include "app/Startup.h"
+#include "document/MainState.h"
+#include "files/StateFolder.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
 #include "selected/SelectedList.h"
@@ -379,7 +380,7 @@ TEST_F(RecoveryTest, TheFolderIsTheDesktopsStateFolder)
     };
     for (const auto &[variable, expected] : cases) {
         qputenv("XDG_STATE_HOME", variable);
-        EXPECT_EQ(Recovery::standardFolder(), expected) << variable;
+        EXPECT_EQ(stateFolder(), expected) << variable;
     }
     qputenv("XDG_STATE_HOME", saved);
 }

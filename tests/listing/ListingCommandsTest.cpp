@@ -1,5 +1,6 @@
 #include "listing/ListingCommands.h"
 #include "selected/SelectedList.h"
+#include "store/NewListing.h"
 #include "support/StateFixture.h"
 
 using Prompts = std::vector<ScriptedDesktop::Prompt>;

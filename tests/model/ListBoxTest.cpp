@@ -1,5 +1,5 @@
 #include "model/ListBox.h"
-#include "desktop/qt/ListBoxModel.h"
+#include "ui/ListBoxModel.h"
 
 #include <QAbstractItemModelTester>
 

@@ -1,5 +1,5 @@
-#include "desktop/qt/QtPrinter.h"
 #include "print/PrintCommands.h"
+#include "print/qt/QtPrinter.h"
 #include "support/ListingFixture.h"
 
 #include <QPrintPreviewDialog>

@@ -1,6 +1,6 @@
 #include "desktop/qt/PrintDevice.h"
-#include "desktop/qt/QtPrinter.h"
 #include "model/NumberedError.h"
+#include "print/qt/QtPrinter.h"
 #include "support/ModalAnswer.h"
 
 #include <QMessageBox>

@@ -1,5 +1,5 @@
-#include "app/MainState.h"
 #include "desktop/qt/QtDesktop.h"
+#include "document/MainState.h"
 #include "listing/ListingTree.h"
 #include "support/ModalAnswer.h"
 #include "support/PrivateCups.h"

@@ -6,8 +6,8 @@
 //
 // Runs rounds until KILLS saves have been killed (a save that ends before its kill counts as a round, not a
 // kill). Rounds alternate between listings of 4,000 and 32,000 nodes. Prints a summary line; exits 1 on any loss.
-#include "app/MainState.h"
-#include "app/Shell.h"
+#include "app/Startup.h"
+#include "document/MainState.h"
 #include "listing/ListingTree.h"
 #include "model/NumberedError.h"
 #include "store/ListingFile.h"

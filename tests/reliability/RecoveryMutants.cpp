@@ -7,8 +7,8 @@
 //
 // Half the copies, and half the journals' records, get their length and checksum made right again, so that the
 // checks behind them are reached. Prints a summary line.
-#include "app/MainState.h"
 #include "app/RecoveryCopy.h"
+#include "document/MainState.h"
 #include "listing/ListingTree.h"
 #include "model/NumberedError.h"
 

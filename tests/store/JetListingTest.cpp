@@ -1,4 +1,4 @@
-#include "app/Shell.h"
+#include "app/Startup.h"
 #include "files/JetListingReader.h"
 #include "model/NumberedError.h"
 #include "store/ListingFile.h"

@@ -1,7 +1,7 @@
 #include "store/RemoveListing.h"
-#include "app/Shell.h"
-#include "app/UnsavedQuestions.h"
+#include "app/Startup.h"
 #include "store/RecentListings.h"
+#include "store/UnsavedQuestions.h"
 #include "support/ListingFixture.h"
 
 #include <QUrl>

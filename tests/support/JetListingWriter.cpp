@@ -1,6 +1,6 @@
 #include "support/JetListingWriter.h"
 
-#include "files/JetHeader.h"
+#include "jetreader/JetHeader.h"
 
 #include <QtEndian>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/MainState.h"
+#include "document/MainState.h"
 #include "listing/ListingTree.h"
-#include "desktop/qt/ListingTreeView.h"
 #include "support/ScriptedDesktop.h"
+#include "ui/ListingTreeView.h"
 #include "ui/MainWindow.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MainState.h"
-#include "app/Shell.h"
+#include "app/Startup.h"
+#include "document/MainState.h"
 #include "listing/ListingTree.h"
 #include "support/ScriptedDesktop.h"
 

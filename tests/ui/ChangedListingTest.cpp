@@ -1,8 +1,8 @@
 // The listing's file changed by another program while the window has it open, as a person meets it.
-#include "desktop/qt/NoticeBar.h"
 #include "files/ListingLock.h"
 #include "store/ListingFile.h"
 #include "support/ProgramWindow.h"
+#include "ui/NoticeBar.h"
 
 #include <QLabel>
 #include <QProcess>

@@ -5,7 +5,7 @@
 //                                        Selected List entry that came back, then picks each ITEM (the first item
 //                                        of that text) as a double-click does and ends with File > Exit. Every
 //                                        message box is answered OK, its text printed as "message: TEXT".
-#include "app/MainState.h"
+#include "document/MainState.h"
 #include "print/PrintOrder.h"
 #include "selected/SelectedList.h"
 #include "ui/MainWindow.h"

@@ -1,7 +1,7 @@
 // Before any header that brings in GoogleTest, which looks for printers as it is first read.
 #include "support/QStringPrinter.h"
 
-#include "selected/KeptPicks.h"
+#include "store/KeptPicks.h"
 #include "support/ListingFixture.h"
 
 #include <QDir>

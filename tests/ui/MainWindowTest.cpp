@@ -1,12 +1,12 @@
 #include "ui/MainWindow.h"
-#include "app/MainState.h"
-#include "app/Twips.h"
-#include "desktop/qt/CaptionButton.h"
-#include "desktop/qt/ListingTreeView.h"
-#include "desktop/qt/WrappedToolTips.h"
+#include "document/MainState.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
 #include "support/ScriptedDesktop.h"
+#include "ui/CaptionButton.h"
+#include "ui/ListingTreeView.h"
+#include "ui/Twips.h"
+#include "ui/WrappedToolTips.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

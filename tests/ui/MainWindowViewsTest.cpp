@@ -1,12 +1,12 @@
 // The window's views where they follow the state lazily or in bulk: the Selected List after a
 // print walk and after Remove Selected, the tree after expanding everything from the keyboard
 // and when an item arrives under an expanded category, and the tree's column as labels show.
-#include "app/MainState.h"
-#include "desktop/qt/CaptionButton.h"
-#include "desktop/qt/ListingTreeView.h"
+#include "document/MainState.h"
 #include "listing/ListingTree.h"
 #include "store/ListingFile.h"
 #include "support/ScriptedDesktop.h"
+#include "ui/CaptionButton.h"
+#include "ui/ListingTreeView.h"
 #include "ui/MainWindow.h"
 
 #include <QAction>

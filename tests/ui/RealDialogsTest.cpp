@@ -1,6 +1,6 @@
-#include "app/MainState.h"
-#include "listing/ListingTree.h"
 #include "desktop/qt/QtDesktop.h"
+#include "document/MainState.h"
+#include "listing/ListingTree.h"
 #include "support/ModalAnswer.h"
 #include "ui/MainWindow.h"
 

@@ -8,12 +8,12 @@
 //   recovery_child start Yes|No          answers the start's questions so, prints "offer: TEXT" or
 //                                        "message: TEXT" for each, "copies: N" (the copies in the folder)
 //                                        and "state: DIGEST", then closes the window, answering No to saving
-#include "app/MainState.h"
-#include "app/Recovery.h"
-#include "desktop/qt/ListingTreeView.h"
+#include "document/MainState.h"
+#include "files/StateFolder.h"
 #include "listing/ListingTree.h"
 #include "selected/SelectedList.h"
 #include "store/OpenListing.h"
+#include "ui/ListingTreeView.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 
@@ -271,7 +271,7 @@ int main(int argc, char **argv)
                 if (QApplication::activeModalWidget() || person->idle() < 600)
                     return;
                 watch.stop();
-                say(QStringLiteral("copies: %1").arg(copiesIn(Recovery::standardFolder())));
+                say(QStringLiteral("copies: %1").arg(copiesIn(stateFolder())));
                 say(QStringLiteral("state: ") + digest(state));
                 window.close();
             });

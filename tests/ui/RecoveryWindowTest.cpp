@@ -1,12 +1,12 @@
-#include "app/MainState.h"
 #include "app/Recovery.h"
 #include "app/RecoveryCopy.h"
-#include "desktop/qt/ListingTreeView.h"
-#include "desktop/qt/NoticeBar.h"
+#include "document/MainState.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
 #include "support/ScriptedDesktop.h"
+#include "ui/ListingTreeView.h"
 #include "ui/MainWindow.h"
+#include "ui/NoticeBar.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,9 +10,9 @@
 // once Save has ended it prints "saved N MS" or "failed N MS TEXT" (the messages the save showed). "end"
 // cancels the dialog and closes the window, answering No to saving. A save over the other program's is made with
 // Save Anyway.
-#include "app/MainState.h"
-#include "desktop/qt/ListingTreeView.h"
+#include "document/MainState.h"
 #include "support/SizedListing.h"
+#include "ui/ListingTreeView.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 

@@ -1,6 +1,6 @@
 #include "support/StalledDisk.h"
-#include "app/MainState.h"
 #include "desktop/qt/QtProgressBox.h"
+#include "document/MainState.h"
 #include "listing/ListingTree.h"
 #include "support/JetListingWriter.h"
 #include "support/ModalAnswer.h"

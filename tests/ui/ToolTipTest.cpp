@@ -1,5 +1,5 @@
-#include "desktop/qt/WrappedToolTips.h"
 #include "support/ProgramWindow.h"
+#include "ui/WrappedToolTips.h"
 
 #include <QAbstractButton>
 #include <QHelpEvent>

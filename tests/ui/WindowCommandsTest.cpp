@@ -1,8 +1,8 @@
-#include "desktop/qt/ListingTreeView.h"
 #include "listing/ListingTree.h"
 #include "store/ListingFile.h"
 #include "store/RecentListings.h"
 #include "support/ProgramWindow.h"
+#include "ui/ListingTreeView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "print/qt/PrintDocument.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QRectF>
+#include <QTextLayout>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// A document laid out in pages on one printer, within margins of at least 15 mm: every text is
+// measured once, the pages are counted before the first is drawn, and each page is drawn from that.
+// Only a text that may wrap is laid out in lines; one that is sure to fit is drawn as it stands.
+class PrintPages
+{
+public:
+    PrintPages(const PrintDocument &document, QPrinter &printer);
+    int count() const { return static_cast<int>(pages_.size()); }
+    // Draws page `page` (from 0) on a painter that is active on the printer.
+    void draw(QPainter &painter, int page) const;
+
+private:
+    // A text at its column, in one or more printed lines; laid out only when it may wrap.
+    struct Block
+    {
+        QString text;
+        std::unique_ptr<QTextLayout> layout;
+        int font = 0;
+        double x = 0;
+        double lineHeight = 0;
+        int lineCount() const { return layout ? layout->lineCount() : 1; }
+        double height() const { return lineHeight * lineCount(); }
+    };
+    // One printed line of a block, at its height on its page.
+    struct Placed
+    {
+        const Block *block;
+        int line;
+        double y;
+    };
+    // A font at the printer's resolution, with its measures.
+    struct DeviceFont
+    {
+        QFont font;
+        double lineSpacing = 0;
+        double ascent = 0;
+        double averageCharWidth = 0;
+        // The advance of each character below 256 that the font has and draws as itself; -1 for the others.
+        std::array<double, 256> advances{};
+        bool surelyFits(const QString &text, double width) const;
+    };
+
+    Block layOut(const PrintDocument::Line &line, double width) const;
+    void paginate(const PrintDocument &document);
+    void place(const Block &block, int continuedHeading);
+    void startPage(int continuedHeading);
+
+    QPrinter &printer_;
+    std::vector<DeviceFont> fonts_;
+    // Where the text goes on the page, in painter coordinates.
+    QRectF area_;
+    double bodyHeight_ = 0;
+    std::vector<Block> blocks_;
+    std::vector<Block> continuedHeadings_;
+    std::vector<Block> pageNumbers_;
+    std::vector<std::vector<Placed>> pages_;
+    double y_ = 0;
+};
