@@ -1,5 +1,6 @@
 #include "store/ListingTreeRows.h"
 
+#include "files/ListingRules.h"
 #include "listing/ListingTree.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "files/ListingRules.h"
 #include "model/NumberedError.h"
 #include "model/TextLimit.h"
 #include "store/ListingTreeRows.h"
