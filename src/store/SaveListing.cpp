@@ -148,7 +148,7 @@ struct WriteJob : BackgroundJob
             outcome = Written::ChangedByAnother;
             return;
         }
-        target = local.replacedFile(path);
+        target = local.linkTarget(path);
         temporary = temporaryBeside(target);
         written = listingFiles.write(temporary, rows);
         // Once the file starts to take the listing's place, the save can only end.
