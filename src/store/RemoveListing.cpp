@@ -87,7 +87,7 @@ void removeListing(MainState &state)
     RecentListings::forget(state.dbName);
     KeptPicks::forget(state);
     state.picksListing.clear();
-    state.dbName = QStringLiteral(" ");
+    state.dbName.clear();
     state.listingVersion.reset();
     state.listingLock.reset();
     state.readOnly = false;
