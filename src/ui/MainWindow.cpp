@@ -394,7 +394,7 @@ void MainWindow::buildControls(double dpi)
     connect(new QShortcut(QKeySequence::Delete, tvListing_, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this] { run(&removeSelection); });
 
-    // The buttons keep the numbers of the original's button arrays in their names.
+    // Each button is named by its frame and its place from the left, so that tests and scripts find it by name.
     mnuAddCategory_ = commandAction("mnuAddCategory", QStringLiteral("Add &Category"), &addCategory);
     mnuAddItem_ = commandAction("mnuAddItem", QStringLiteral("Add &Item"), &addItem);
     mnuRemoveSelection_ = commandAction("mnuRemoveSelection", QStringLiteral("Remove &Selection"), &removeSelection);
