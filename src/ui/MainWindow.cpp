@@ -83,6 +83,12 @@ QKeySequence key(const char *sequence)
 {
     return QKeySequence(QString::fromLatin1(sequence));
 }
+
+// A menu's separators are named, so that a test finds each group of entries by the separator before it.
+void addSeparator(QMenu *menu, const char *name)
+{
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
 } // namespace
 
 MainWindow::MainWindow(MainState &state, QWidget *parent)
@@ -444,10 +450,37 @@ QAction *MainWindow::addCommand(QMenu *menu, const char *name, const QString &ca
 
 void MainWindow::buildMenus()
 {
-    auto separator = [](QMenu *menu, const char *name) {
-        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
-    };
+    buildFileMenu();
+    buildEditMenu();
 
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    addCommand(help, "mnuOnlineHelp", QStringLiteral("&OnLine Help..."), key("F1"), &onlineHelp);
+    addSeparator(help, "mnuSep5");
+    addCommand(help, "mnuHelpAbout", QStringLiteral("&About..."), {}, &helpAbout);
+
+    state_.commands.setListener([this](Command command, bool enabled) {
+        switch (command) {
+        case Command::Save:
+            mnuSave_->setEnabled(enabled);
+            break;
+        case Command::SaveAs:
+            mnuSaveAs_->setEnabled(enabled);
+            break;
+        case Command::Print:
+            // The preview shows what Print would print: it is there exactly when Print is.
+            mnuPrintPreview_->setEnabled(enabled);
+            mnuPrint_->setEnabled(enabled);
+            break;
+        case Command::RemoveListing:
+            mnuRemoveList_->setEnabled(enabled);
+            break;
+        }
+    });
+}
+
+void MainWindow::buildFileMenu()
+{
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
     addCommand(file, "mnuNewList", QStringLiteral("&New Listing"), key("Ctrl+N"), &newListing, FocusAfter::Tree);
@@ -456,25 +489,28 @@ void MainWindow::buildMenus()
     recent->setObjectName(QStringLiteral("mnuOpenRecent"));
     // The list lives in the settings, which another Sorvix may have changed: it is read each time it shows.
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { showRecentListings(recent); });
-    separator(file, "mnuSep1");
+    addSeparator(file, "mnuSep1");
     mnuSave_ = addCommand(file, "mnuSave", QStringLiteral("&Save"), QKeySequence::Save, &saveListing);
     mnuSaveAs_ = addCommand(file, "mnuSaveAs", QStringLiteral("Save &As..."), key("Ctrl+Shift+S"), &saveListingAs);
-    separator(file, "mnuSep2");
+    addSeparator(file, "mnuSep2");
     addCommand(file, "mnuExportSelected", QStringLiteral("&Export Selected List..."), {}, &exportSelectedList);
     addCommand(file, "mnuSendToPhone", QStringLiteral("Send to P&hone..."), {}, &sendToPhone);
-    separator(file, "mnuSepSharing");
+    addSeparator(file, "mnuSepSharing");
     mnuRemoveList_ = addCommand(file, "mnuRemoveList", QStringLiteral("&Remove Listing"), {}, &removeListing);
-    separator(file, "mnuSep3");
+    addSeparator(file, "mnuSep3");
     addCommand(file, "mnuPrintSetup", QStringLiteral("Print Set&up..."), {}, &printSetup);
     mnuPrintPreview_ = addCommand(file, "mnuPrintPreview", QStringLiteral("Print Pre&view"), {}, &previewSelectedList);
     mnuPrint_ = addCommand(file, "mnuPrint", QStringLiteral("&Print..."), QKeySequence::Print,
                            [this](MainState &state) { showPrintedFile(printSelectedList(state)); });
-    separator(file, "mnuSep4");
+    addSeparator(file, "mnuSep4");
     // Exit closes the window, so that it takes the same exit path as every other way of closing it.
     QAction *exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("mnuExit"));
     exit->setShortcut(key("Ctrl+Q"));
+}
 
+void MainWindow::buildEditMenu()
+{
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("mnuEdit"));
     QUndoStack &history = state_.history.stack();
@@ -501,17 +537,17 @@ void MainWindow::buildMenus()
     followHistory(redo, QStringLiteral("&Redo"), &QUndoStack::redoTextChanged, &QUndoStack::canRedoChanged,
                   history.canRedo());
 
-    separator(edit, "mnuSepClipboard");
+    addSeparator(edit, "mnuSepClipboard");
     mnuCut_ = addCommand(edit, "mnuCut", QStringLiteral("Cu&t"), QKeySequence::Cut, &cutNode);
     mnuCopy_ = addCommand(edit, "mnuCopy", QStringLiteral("&Copy"), QKeySequence::Copy,
                           [this](MainState &state) { copyFromFocus(state); });
     mnuPaste_ = addCommand(edit, "mnuPaste", QStringLiteral("&Paste"), QKeySequence::Paste, &pasteNodes);
-    separator(edit, "mnuSep8");
+    addSeparator(edit, "mnuSep8");
     // M, as Undo has U already: two entries of one letter would make Alt+E, U only choose between them.
     mnuMoveUp_ = addCommand(edit, "mnuMoveUp", QStringLiteral("&Move Up"), key("Alt+Up"), &moveNodeUp);
     mnuMoveDown_ = addCommand(edit, "mnuMoveDown", QStringLiteral("Move &Down"), key("Alt+Down"), &moveNodeDown);
     mnuSortItems_ = addCommand(edit, "mnuSortItems", QStringLiteral("S&ort Items"), {}, &sortItems);
-    separator(edit, "mnuSep6");
+    addSeparator(edit, "mnuSep6");
     QAction *find = edit->addAction(QStringLiteral("&Find..."), this, &MainWindow::openFind);
     find->setObjectName(QStringLiteral("mnuFind"));
     find->setShortcut(key("Ctrl+F"));
@@ -519,31 +555,6 @@ void MainWindow::buildMenus()
                [this](MainState &) { findAgain(Find::Direction::Next); });
     addCommand(edit, "mnuFindPrevious", QStringLiteral("Find Pre&vious"), key("Shift+F3"),
                [this](MainState &) { findAgain(Find::Direction::Previous); });
-
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    addCommand(help, "mnuOnlineHelp", QStringLiteral("&OnLine Help..."), key("F1"), &onlineHelp);
-    separator(help, "mnuSep5");
-    addCommand(help, "mnuHelpAbout", QStringLiteral("&About..."), {}, &helpAbout);
-
-    state_.commands.setListener([this](Command command, bool enabled) {
-        switch (command) {
-        case Command::Save:
-            mnuSave_->setEnabled(enabled);
-            break;
-        case Command::SaveAs:
-            mnuSaveAs_->setEnabled(enabled);
-            break;
-        case Command::Print:
-            // The preview shows what Print would print: it is there exactly when Print is.
-            mnuPrintPreview_->setEnabled(enabled);
-            mnuPrint_->setEnabled(enabled);
-            break;
-        case Command::RemoveListing:
-            mnuRemoveList_->setEnabled(enabled);
-            break;
-        }
-    });
 }
 
 void MainWindow::buildContextMenus()

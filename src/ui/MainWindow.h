@@ -61,6 +61,8 @@ protected:
 private:
     void buildControls(double dpi);
     void buildMenus();
+    void buildFileMenu();
+    void buildEditMenu();
     void centreOnScreen(double dpi);
     // Fills File > Open Recent from the list as it stands.
     void showRecentListings(QMenu *recent);
