@@ -60,6 +60,8 @@ protected:
 
 private:
     void buildControls(double dpi);
+    void buildListingFrame(QGroupBox *frame, const QString &caption, double dpi);
+    void buildSelectedFrame(QGroupBox *frame, const QString &caption, double dpi);
     void buildMenus();
     void buildFileMenu();
     void buildEditMenu();
