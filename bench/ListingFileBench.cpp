@@ -5,7 +5,7 @@
 #include "files/Files.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -87,7 +87,7 @@ void readWithPlainSqlite(const QString &path)
 
 void writeListing(const Listing32k &listing, const QString &path)
 {
-    ListingFiles().write(path, ListingFile::rowsOf(listing.tree));
+    ListingFiles().write(path, ListingTreeRows::rowsOf(listing.tree));
 }
 
 // Open from the File menu into the shown tree.
@@ -166,14 +166,14 @@ void openLongestListing(benchmark::State &state)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("longest.MDB"));
     ListingFiles files;
-    files.write(path, ListingFile::rowsOf(written));
+    files.write(path, ListingTreeRows::rowsOf(written));
     state.counters["file_MiB"] = static_cast<double>(QFileInfo(path).size()) / (1 << 20);
     Paired::compare(
         state,
         [&] {
             NodeCollection tree;
             const ListingRows contents = files.read(path).value();
-            tree.replaceAll([&] { ListingFile::rebuild(tree, contents); });
+            tree.replaceAll([&] { ListingTreeRows::rebuild(tree, contents); });
         },
         [&] { readWithPlainSqlite(path); });
 }

@@ -522,88 +522,103 @@ void Recovery::removeCopy(bool lockToo)
     }
 }
 
+// Takes each copy left by a program no longer running, held by its lock, and clears the lock files left
+// alone. False when another program holds the folder.
+bool Recovery::takeLeftovers(std::vector<std::unique_ptr<Leftover>> &leftovers)
+{
+    const FolderLock guard(folder_);
+    if (!guard.isHeld()) {
+        // The copies are that program's to offer; this one says it cannot keep its own until it can.
+        queue([this] { guarded([this] { prepare(); }); }, false);
+        return false;
+    }
+    const QStringList names =
+        QDir(folder_).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const bool isCopy = name.endsWith(copySuffix);
+        if ((!isCopy && !name.endsWith(lockSuffix)) || name == folderLockName)
+            continue;
+        auto leftover = std::make_unique<Leftover>();
+        leftover->base = folder_ + QLatin1Char('/') + name.chopped(isCopy ? copySuffix.size() : lockSuffix.size());
+        // A lock file alone was left by a program that ended with nothing unsaved; its copy is seen by its name.
+        if (!isCopy && exists(leftover->file(copySuffix)))
+            continue;
+        leftover->lock = takeLock(leftover->file(lockSuffix));
+        if (!leftover->lock.isOpen())
+            continue;
+        if (!isCopy) {
+            for (const QString &suffix : {partSuffix, journalSuffix, restoringSuffix, lockSuffix})
+                removeLeft(leftover->file(suffix));
+            continue;
+        }
+        leftovers.push_back(std::move(leftover));
+    }
+    return true;
+}
+
+// Reads a leftover's copy and the changes its journal holds; true when it can be offered. A damaged copy is set
+// aside, one this program may not or cannot read is kept, and the person is told either way.
+bool Recovery::readLeftover(Leftover &leftover)
+{
+    const QString copy = leftover.file(copySuffix);
+    try {
+        if (exists(leftover.file(restoringSuffix))) {
+            setAside(leftover, QStringLiteral("Sorvix stopped while restoring it at an earlier start"));
+            return false;
+        }
+        const std::optional<QByteArray> bytes = readState(copy, false);
+        if (!bytes)
+            return false;
+        leftover.snapshot = RecoveryCopy::decode(*bytes);
+        std::optional<QByteArray> journal;
+        try {
+            journal = readState(leftover.file(journalSuffix), true);
+        } catch (const NumberedError &error) {
+            showMessage(QStringLiteral("The changes kept beside the recovery copy of unsaved work '%1' cannot be "
+                                       "read: %2.  The work is offered without them.")
+                            .arg(copy, error.description()));
+        }
+        if (journal) {
+            const RecoveryCopy::Replay replay = RecoveryCopy::replay(leftover.snapshot, *bytes, *journal);
+            if (!replay.problem.isEmpty())
+                showMessage(QStringLiteral("A change kept beside the recovery copy of unsaved work '%1' is "
+                                           "damaged: %2.  The work is offered as it was before that change.")
+                                .arg(copy, replay.problem));
+        }
+        return true;
+    } catch (const NumberedError &error) {
+        setAside(leftover, error.description());
+    } catch (const RecoveryCopy::NewerFormat &newer) {
+        showMessage(QStringLiteral("The recovery copy of unsaved work '%1' was written by a newer Sorvix, in "
+                                   "version %2 of the copy, which this one cannot read.  It is kept for that "
+                                   "Sorvix.")
+                        .arg(copy)
+                        .arg(newer.version));
+    } catch (const ForeignFile &) {
+        showMessage(QStringLiteral("The recovery copy of unsaved work '%1' belongs to another user, so it is "
+                                   "not restored.")
+                        .arg(copy));
+    } catch (const std::bad_alloc &) {
+        showMessage(QStringLiteral("The recovery copy of unsaved work '%1' cannot be read: there is not enough "
+                                   "memory.  It is kept for the next start.")
+                        .arg(copy));
+    }
+    return false;
+}
+
 bool Recovery::offerLeftovers()
 {
     std::vector<std::unique_ptr<Leftover>> leftovers;
     if (!QFileInfo(folder_).isDir())
         return false;
     tightenFolder(folder_);
-    {
-        const FolderLock guard(folder_);
-        if (!guard.isHeld()) {
-            // The copies are that program's to offer; this one says it cannot keep its own until it can.
-            queue([this] { guarded([this] { prepare(); }); }, false);
-            return false;
-        }
-        const QStringList names =
-            QDir(folder_).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QString &name : names) {
-            const bool isCopy = name.endsWith(copySuffix);
-            if ((!isCopy && !name.endsWith(lockSuffix)) || name == folderLockName)
-                continue;
-            auto leftover = std::make_unique<Leftover>();
-            leftover->base = folder_ + QLatin1Char('/') + name.chopped(isCopy ? copySuffix.size() : lockSuffix.size());
-            // A lock file alone was left by a program that ended with nothing unsaved; its copy is seen by its name.
-            if (!isCopy && exists(leftover->file(copySuffix)))
-                continue;
-            leftover->lock = takeLock(leftover->file(lockSuffix));
-            if (!leftover->lock.isOpen())
-                continue;
-            if (!isCopy) {
-                for (const QString &suffix : {partSuffix, journalSuffix, restoringSuffix, lockSuffix})
-                    removeLeft(leftover->file(suffix));
-                continue;
-            }
-            leftovers.push_back(std::move(leftover));
-        }
-    }
+    if (!takeLeftovers(leftovers))
+        return false;
 
     std::vector<Leftover *> offered;
-    for (const auto &leftover : leftovers) {
-        const QString copy = leftover->file(copySuffix);
-        try {
-            if (exists(leftover->file(restoringSuffix))) {
-                setAside(*leftover, QStringLiteral("Sorvix stopped while restoring it at an earlier start"));
-                continue;
-            }
-            const std::optional<QByteArray> bytes = readState(copy, false);
-            if (!bytes)
-                continue;
-            leftover->snapshot = RecoveryCopy::decode(*bytes);
-            std::optional<QByteArray> journal;
-            try {
-                journal = readState(leftover->file(journalSuffix), true);
-            } catch (const NumberedError &error) {
-                showMessage(QStringLiteral("The changes kept beside the recovery copy of unsaved work '%1' cannot be "
-                                           "read: %2.  The work is offered without them.")
-                                .arg(copy, error.description()));
-            }
-            if (journal) {
-                const RecoveryCopy::Replay replay = RecoveryCopy::replay(leftover->snapshot, *bytes, *journal);
-                if (!replay.problem.isEmpty())
-                    showMessage(QStringLiteral("A change kept beside the recovery copy of unsaved work '%1' is "
-                                               "damaged: %2.  The work is offered as it was before that change.")
-                                    .arg(copy, replay.problem));
-            }
+    for (const auto &leftover : leftovers)
+        if (readLeftover(*leftover))
             offered.push_back(leftover.get());
-        } catch (const NumberedError &error) {
-            setAside(*leftover, error.description());
-        } catch (const RecoveryCopy::NewerFormat &newer) {
-            showMessage(QStringLiteral("The recovery copy of unsaved work '%1' was written by a newer Sorvix, in "
-                                       "version %2 of the copy, which this one cannot read.  It is kept for that "
-                                       "Sorvix.")
-                            .arg(copy)
-                            .arg(newer.version));
-        } catch (const ForeignFile &) {
-            showMessage(QStringLiteral("The recovery copy of unsaved work '%1' belongs to another user, so it is "
-                                       "not restored.")
-                            .arg(copy));
-        } catch (const std::bad_alloc &) {
-            showMessage(QStringLiteral("The recovery copy of unsaved work '%1' cannot be read: there is not enough "
-                                       "memory.  It is kept for the next start.")
-                            .arg(copy));
-        }
-    }
     std::stable_sort(offered.begin(), offered.end(),
                      [](const Leftover *a, const Leftover *b) { return a->snapshot.time > b->snapshot.time; });
 

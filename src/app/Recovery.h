@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct MainState;
 
@@ -74,6 +75,8 @@ private:
     // On the window's thread.
     void showProblem(const QString &problem);
     void tryAgain();
+    bool takeLeftovers(std::vector<std::unique_ptr<Leftover>> &leftovers);
+    bool readLeftover(Leftover &leftover);
     void setAside(Leftover &leftover, const QString &problem);
     void showMessage(const QString &text);
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// A modal message box's buttons and icon, added up as the desktop has always numbered them:
+// A modal message box's buttons and icon, added up into one code that a command passes as a whole:
 // 0 OK only, 3 Yes, No and Cancel, 4 Yes and No; 16 critical, 32 question, 48 exclamation, 64 information;
 // 256 the second button, not the first, as the default.
 enum class MessageCode

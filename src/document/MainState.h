@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-// Whether a dbName names a listing file: there is none at start (empty) and after Remove Listing (a single
-// space), the two ways the listing's first platform had of saying so.
+// Whether a dbName names a listing file. The program says "no file" with an empty text; a single space, which a
+// recovery copy may hold, means no file as well.
 inline bool namesListingFile(const QString &dbName)
 {
     return !dbName.isEmpty() && dbName != QStringLiteral(" ");
@@ -35,7 +35,7 @@ struct MainState
     ListBox lstSelected;
     // Puts the Selected List in print order.
     SortedListBox lstSortSelected;
-    // Path of the current listing file; empty or a single space when there is none.
+    // Path of the current listing file; empty when there is none (see namesListingFile).
     QString dbName;
     // The listing file the Selected List was picked from: the one last opened or saved, none after New Listing
     // (which keeps dbName for the next save).

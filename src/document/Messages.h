@@ -8,7 +8,7 @@ class NumberedError;
 // Texts that several commands share.
 namespace Messages {
 inline const QString editTitle = QStringLiteral("Sorvix Edit...");
-// Where a message has two lines, they are joined the way the desktop has always joined them.
+// The break between a message's two lines, the same in every message: a carriage return and a line feed.
 inline const QString lineBreak = QStringLiteral("\r\n");
 
 // "Error Number:  ", the number, " - ", the description, with the exclamation icon.

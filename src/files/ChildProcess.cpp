@@ -428,18 +428,115 @@ private:
     FileHandle event_;
     std::stop_callback<std::function<void()>> callback_;
 };
+
+// The program and its arguments as execve takes them, each word kept as long as the pointers to it.
+struct ArgumentVector
+{
+    ArgumentVector(const QString &program, const QStringList &arguments)
+    {
+        words.push_back(QFile::encodeName(program));
+        for (const QString &argument : arguments)
+            words.push_back(QFile::encodeName(argument));
+        for (QByteArray &word : words)
+            pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+    }
+    ArgumentVector(const ArgumentVector &) = delete;
+    ArgumentVector &operator=(const ArgumentVector &) = delete;
+
+    std::vector<QByteArray> words;
+    std::vector<char *> pointers;
+};
+
+// The program opened to be run: above the descriptors it is given, so that none of them overwrites it.
+FileHandle openedProgram(const QString &program)
+{
+    const FileHandle opened(::open(QFile::encodeName(program).constData(), O_PATH | O_CLOEXEC));
+    return FileHandle(opened.isOpen() ? ::fcntl(opened.get(), F_DUPFD_CLOEXEC, ReaderSandbox::programDescriptor + 1)
+                                      : -1);
+}
+
+// Starts the keeper on stack; its pid, or -1.
+pid_t startKeeper(void *stack, const Start &start, int &pidfd)
+{
+    char *const top = static_cast<char *>(stack) + keeperSize;
+    const pid_t pid =
+        ::clone(keep, top, CLONE_VM | CLONE_PIDFD | CLONE_NEWPID | SIGCHLD, const_cast<Start *>(&start), &pidfd);
+    if (pid >= 0)
+        return pid;
+    return ::clone(keep, top, CLONE_VM | CLONE_PIDFD | SIGCHLD, const_cast<Start *>(&start), &pidfd);
+}
+
+// Takes the program's output until it closes it, as the result's output or through taker: the outcome stays
+// Exited unless time runs out, the caller stops, the output grows past its cap or the taker refuses it.
+void takeOutput(int reading, int stopped, Clock::time_point deadline, const Limits &limits, const OutputTaker &taker,
+                Result &result)
+{
+    qsizetype taken = 0;
+    char buffer[65536];
+    for (;;) {
+        int timeout = -1;
+        if (deadline != Clock::time_point::max()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                result.outcome = Result::Outcome::TimedOut;
+                break;
+            }
+            timeout = static_cast<int>(std::min<long long>(left, std::numeric_limits<int>::max()));
+        }
+        pollfd waits[] = {{reading, POLLIN, 0}, {stopped, POLLIN, 0}};
+        const int ready = ::poll(waits, 2, timeout);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            result.outcome = Result::Outcome::TimedOut;
+            break;
+        }
+        if (waits[1].revents != 0) {
+            result.outcome = Result::Outcome::Cancelled;
+            break;
+        }
+        const ssize_t got = ::read(reading, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        taken += got;
+        if (taken > limits.outputCap) {
+            result.outcome = Result::Outcome::OutputTooLong;
+            break;
+        }
+        if (!taker) {
+            result.output.append(buffer, got);
+        } else if (!taker(QByteArrayView(buffer, got))) {
+            result.outcome = Result::Outcome::Refused;
+            break;
+        }
+    }
+}
+
+// The outcome of a program whose keeper has ended, as the keeper saw it end.
+void judgeEnd(const Keeper &ended, Result &result)
+{
+    if (!ended.started || !ended.ended) {
+        result.outcome = Result::Outcome::NotStarted;
+    } else if (ended.signalled) {
+        result.outcome = Result::Outcome::Signalled;
+        result.code = ended.code;
+    } else {
+        result.code = ended.code;
+        if (result.code == notStartedStatus)
+            result.outcome = Result::Outcome::NotStarted;
+        else if (result.code == ReaderSandbox::notSandboxedStatus)
+            result.outcome = Result::Outcome::NotSandboxed;
+    }
+}
 } // namespace
 
 Result run(const QString &program, const QStringList &arguments, const Limits &limits, const Sandbox &sandbox,
            std::stop_token stop, const OutputTaker &taker)
 {
-    std::vector<QByteArray> words{QFile::encodeName(program)};
-    for (const QString &argument : arguments)
-        words.push_back(QFile::encodeName(argument));
-    std::vector<char *> argv;
-    for (QByteArray &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    ArgumentVector argv(program, arguments);
     QByteArray preload =
         QByteArrayLiteral("LD_PRELOAD=/proc/self/fd/") + QByteArray::number(ReaderSandbox::libraryDescriptor);
     char *const noEnvironment[] = {nullptr};
@@ -451,10 +548,7 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     const FileHandle nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
     const StopEvent stopped(std::move(stop));
     const FileHandle window(pidfdOf(::getpid()));
-    // Above the descriptors the program is given, so that none of them overwrites it.
-    const FileHandle opened(::open(QFile::encodeName(program).constData(), O_PATH | O_CLOEXEC));
-    const FileHandle executable(
-        opened.isOpen() ? ::fcntl(opened.get(), F_DUPFD_CLOEXEC, ReaderSandbox::programDescriptor + 1) : -1);
+    const FileHandle executable = openedProgram(program);
     int ends[2];
     if (!executable.isOpen() || !nothing.isOpen() || !stopped.isOpen() || !window.isOpen() ||
         ::pipe2(ends, O_CLOEXEC) != 0)
@@ -475,7 +569,7 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
                       nothing.get(),
                       executable.get(),
                       window.get(),
-                      argv.data(),
+                      argv.pointers.data(),
                       sandbox.preload >= 0 ? preloadEnvironment : noEnvironment,
                       keeper};
     const Clock::time_point deadline =
@@ -483,12 +577,8 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     watchForTerm();
     // The keeper shares the window's memory, as vfork would, so no copy of a large window's page tables is made;
     // a PID namespace needs privileges the window may lack, and then the keeper is a subreaper alone.
-    char *const top = static_cast<char *>(stack) + keeperSize;
     int pidfd = -1;
-    pid_t pid =
-        ::clone(keep, top, CLONE_VM | CLONE_PIDFD | CLONE_NEWPID | SIGCHLD, const_cast<Start *>(&start), &pidfd);
-    if (pid < 0)
-        pid = ::clone(keep, top, CLONE_VM | CLONE_PIDFD | SIGCHLD, const_cast<Start *>(&start), &pidfd);
+    const pid_t pid = startKeeper(stack, start, pidfd);
     if (pid < 0) {
         ::munmap(stack, keeperSize);
         return {Result::Outcome::NotStarted, 0, {}};
@@ -499,47 +589,7 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     writing = FileHandle();
 
     Result result{Result::Outcome::Exited, 0, {}};
-    qsizetype taken = 0;
-    char buffer[65536];
-    for (;;) {
-        int timeout = -1;
-        if (deadline != Clock::time_point::max()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) {
-                result.outcome = Result::Outcome::TimedOut;
-                break;
-            }
-            timeout = static_cast<int>(std::min<long long>(left, std::numeric_limits<int>::max()));
-        }
-        pollfd waits[] = {{reading.get(), POLLIN, 0}, {stopped.get(), POLLIN, 0}};
-        const int ready = ::poll(waits, 2, timeout);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            result.outcome = Result::Outcome::TimedOut;
-            break;
-        }
-        if (waits[1].revents != 0) {
-            result.outcome = Result::Outcome::Cancelled;
-            break;
-        }
-        const ssize_t got = ::read(reading.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        taken += got;
-        if (taken > limits.outputCap) {
-            result.outcome = Result::Outcome::OutputTooLong;
-            break;
-        }
-        if (!taker) {
-            result.output.append(buffer, got);
-        } else if (!taker(QByteArrayView(buffer, got))) {
-            result.outcome = Result::Outcome::Refused;
-            break;
-        }
-    }
+    takeOutput(reading.get(), stopped.get(), deadline, limits, taker, result);
     if (result.outcome != Result::Outcome::Exited) {
         killGroup(pid, pidfd, stack);
         return result;
@@ -549,18 +599,7 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     const Keeper ended = *keeper;
     ::close(pidfd);
     ::munmap(stack, keeperSize);
-    if (!ended.started || !ended.ended) {
-        result.outcome = Result::Outcome::NotStarted;
-    } else if (ended.signalled) {
-        result.outcome = Result::Outcome::Signalled;
-        result.code = ended.code;
-    } else {
-        result.code = ended.code;
-        if (result.code == notStartedStatus)
-            result.outcome = Result::Outcome::NotStarted;
-        else if (result.code == ReaderSandbox::notSandboxedStatus)
-            result.outcome = Result::Outcome::NotSandboxed;
-    }
+    judgeEnd(ended, result);
     return result;
 }
 } // namespace ChildProcess

@@ -193,7 +193,7 @@ void LocalFiles::removeUnlessHeld(const QString &path)
         (void)::unlink(name.constData());
 }
 
-QString LocalFiles::replacedFile(const QString &path)
+QString LocalFiles::linkTarget(const QString &path)
 {
     QFileInfo file(path);
     if (!file.isSymLink())

@@ -23,8 +23,8 @@ public:
     // replaced, when another program changed, replaced or removed it. The version is checked again on the very
     // file taken out of place, so that a rewrite just before the replacement is not lost either.
     virtual bool replaceVersion(const QString &from, const QString &to, const FileIdentity &expected) = 0;
-    // The file that writing to path changes: where a symbolic link leads, or path itself.
-    virtual QString replacedFile(const QString &path) = 0;
+    // Where a symbolic link at path leads, or path itself: the file that writing to path changes.
+    virtual QString linkTarget(const QString &path) = 0;
     // The names of the entries of a folder, hidden ones included.
     virtual QStringList namesIn(const QString &folder) = 0;
     // Removes the file unless a program holds it locked while writing it; tries once, and a file that cannot be
@@ -41,7 +41,7 @@ public:
     bool moveToTrash(const QString &path) override;
     void replace(const QString &from, const QString &to) override;
     bool replaceVersion(const QString &from, const QString &to, const FileIdentity &expected) override;
-    QString replacedFile(const QString &path) override;
+    QString linkTarget(const QString &path) override;
     QStringList namesIn(const QString &folder) override;
     void removeUnlessHeld(const QString &path) override;
 

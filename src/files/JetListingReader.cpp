@@ -4,6 +4,7 @@
 #include "files/JetFrames.h"
 #include "files/JetReaderProcess.h"
 #include "files/ListingErrors.h"
+#include "files/ListingRules.h"
 #include "model/NodeCollection.h"
 #include "model/TextLimit.h"
 

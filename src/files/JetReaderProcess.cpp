@@ -60,6 +60,32 @@ FileHandle openForReader(const QString &path)
     ::fcntl(file.get(), F_SETFL, O_RDONLY);
     return file;
 }
+
+// Throws what a reader's end means when it was cancelled, never started, left unsandboxed or cut off by its
+// limits; returns for a reader that ran its course, so that its output decides.
+void throwIfCutShort(const ChildProcess::Result &result, const QString &reader, const QString &path)
+{
+    using Outcome = ChildProcess::Result::Outcome;
+    switch (result.outcome) {
+    case Outcome::Cancelled:
+        throw ListingErrors::readCancelled(path);
+    case Outcome::NotStarted:
+        throw notStarted(reader);
+    case Outcome::NotSandboxed:
+        throw notSandboxed(path);
+    case Outcome::TimedOut:
+        throw cutOff(path, QStringLiteral("%1 seconds")
+                               .arg(std::chrono::duration_cast<std::chrono::seconds>(readerLimits.wallClock).count()));
+    case Outcome::Signalled:
+        if (result.code == SIGXCPU)
+            throw cutOff(path, QStringLiteral("%1 seconds of work").arg(readerLimits.cpuSeconds));
+        break;
+    case Outcome::Exited:
+    case Outcome::OutputTooLong:
+    case Outcome::Refused:
+        break;
+    }
+}
 } // namespace
 
 void read(const QString &reader, const QString &path, const QStringList &arguments,
@@ -107,31 +133,12 @@ void read(const QString &reader, const QString &path, const QStringList &argumen
         }
     };
     const ChildProcess::Result result = ChildProcess::run(reader, arguments, limits, sandbox, std::move(stop), take);
-    using Outcome = ChildProcess::Result::Outcome;
-    switch (result.outcome) {
-    case Outcome::Cancelled:
-        throw ListingErrors::readCancelled(path);
-    case Outcome::NotStarted:
-        throw notStarted(reader);
-    case Outcome::NotSandboxed:
-        throw notSandboxed(path);
-    case Outcome::TimedOut:
-        throw cutOff(path, QStringLiteral("%1 seconds")
-                               .arg(std::chrono::duration_cast<std::chrono::seconds>(readerLimits.wallClock).count()));
-    case Outcome::Signalled:
-        if (result.code == SIGXCPU)
-            throw cutOff(path, QStringLiteral("%1 seconds of work").arg(readerLimits.cpuSeconds));
-        break;
-    case Outcome::Exited:
-    case Outcome::OutputTooLong:
-    case Outcome::Refused:
-        break;
-    }
+    throwIfCutShort(result, reader, path);
     if (!marked)
         throw notSandboxed(path);
     if (thrown)
         std::rethrow_exception(thrown);
-    if (result.outcome != Outcome::Exited || result.code != 0)
+    if (result.outcome != ChildProcess::Result::Outcome::Exited || result.code != 0)
         throw ListingErrors::databaseDamaged(path);
 }
 } // namespace JetReaderProcess

@@ -2,6 +2,7 @@
 
 #include "files/JetListingReader.h"
 #include "files/ListingErrors.h"
+#include "files/ListingRules.h"
 #include "files/SqliteApi.h"
 #include "files/SqliteListingReader.h"
 #include "files/SqliteListingWriter.h"

@@ -2,6 +2,7 @@
 
 #include "files/FileHandle.h"
 #include "files/ListingErrors.h"
+#include "files/ListingRules.h"
 #include "files/ListingSource.h"
 #include "files/SqliteApi.h"
 #include "model/NodeCollection.h"

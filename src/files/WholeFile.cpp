@@ -44,7 +44,7 @@ int writeAll(int fd, QByteArrayView bytes)
 namespace WholeFile {
 void write(Files &files, const QString &path, QByteArrayView bytes, int permissions)
 {
-    const QString target = files.replacedFile(path);
+    const QString target = files.linkTarget(path);
     const QString temporary = temporaryBeside(target);
     const QByteArray name = QFile::encodeName(temporary);
     {

@@ -168,16 +168,7 @@ void NodeCollection::insert(int parentIndex, int row, const std::vector<QString>
     nodes_.reserve(nodes_.size() + texts.size());
     siblings.reserve(siblings.size() + texts.size());
     const std::uint8_t shown = Node::placeOfPictures(image, {});
-    std::vector<void *> slots;
-    slots.reserve(texts.size());
-    try {
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            slots.push_back(takeSlot());
-    } catch (...) {
-        for (void *slot : slots)
-            freeSlots_ = new (slot) FreeSlot{freeSlots_};
-        throw;
-    }
+    const std::vector<void *> slots = takeSlots(texts.size());
     const Node &anchor = row > 0 ? *siblings[static_cast<std::size_t>(row - 1)] : parent;
     const auto at = static_cast<std::ptrdiff_t>(anchor.index_);
     const int last = row + static_cast<int>(texts.size()) - 1;
@@ -302,16 +293,7 @@ void NodeCollection::restore(const Subtree &subtree)
     std::vector<Node *> merged;
     merged.reserve(total);
     siblings.reserve(siblings.size() + 1);
-    std::vector<void *> slots;
-    slots.reserve(subtree.nodes.size());
-    try {
-        for (std::size_t i = 0; i < subtree.nodes.size(); ++i)
-            slots.push_back(takeSlot());
-    } catch (...) {
-        for (void *slot : slots)
-            freeSlots_ = new (slot) FreeSlot{freeSlots_};
-        throw;
-    }
+    const std::vector<void *> slots = takeSlots(subtree.nodes.size());
 
     if (observer_)
         observer_->nodeAboutToBeAdded(parent, subtree.row);
@@ -321,14 +303,7 @@ void NodeCollection::restore(const Subtree &subtree)
     for (std::size_t number = 1; number <= total; ++number) {
         if (entry != subtree.nodes.end() && static_cast<std::size_t>(entry->index) == number) {
             Node *above = top ? merged[static_cast<std::size_t>(entry->parentIndex - 1)] : parent;
-            Node &node = *new (slots[static_cast<std::size_t>(entry - subtree.nodes.begin())])
-                             Node(*this, above, entry->text, entry->pictures);
-            node.expanded_ = entry->expanded;
-            if (!entry->key.isEmpty()) {
-                keys_.insert(entry->key, &node);
-                keyOf_.insert(&node, entry->key);
-                node.hasKey_ = true;
-            }
+            Node &node = restoredNode(*entry, above, slots[static_cast<std::size_t>(entry - subtree.nodes.begin())]);
             if (top) {
                 std::vector<Node *> &children = childrenOf(*above);
                 node.row_ = static_cast<std::uint16_t>(children.size());
@@ -355,6 +330,18 @@ void NodeCollection::restore(const Subtree &subtree)
                 observer_->nodeExpandedChanged(*node);
         }
     }
+}
+
+Node &NodeCollection::restoredNode(const Subtree::Entry &entry, Node *parent, void *slot)
+{
+    Node &node = *new (slot) Node(*this, parent, entry.text, entry.pictures);
+    node.expanded_ = entry.expanded;
+    if (!entry.key.isEmpty()) {
+        keys_.insert(entry.key, &node);
+        keyOf_.insert(&node, entry.key);
+        node.hasKey_ = true;
+    }
+    return node;
 }
 
 NodeCollection::Numbering NodeCollection::move(int index, int parentIndex, int row, const Numbering *numbering)
@@ -586,6 +573,21 @@ void *NodeCollection::takeSlot()
         slotsTakenInLastBlock_ = 0;
     }
     return &blocks_[blocksInUse_ - 1][slotsTakenInLastBlock_++];
+}
+
+std::vector<void *> NodeCollection::takeSlots(std::size_t count)
+{
+    std::vector<void *> slots;
+    slots.reserve(count);
+    try {
+        for (std::size_t i = 0; i < count; ++i)
+            slots.push_back(takeSlot());
+    } catch (...) {
+        for (void *slot : slots)
+            freeSlots_ = new (slot) FreeSlot{freeSlots_};
+        throw;
+    }
+    return slots;
 }
 
 std::vector<Node *> &NodeCollection::childrenOf(Node &parent)

@@ -170,8 +170,12 @@ private:
     };
     static constexpr std::size_t slotsPerBlock = 1024;
     void *takeSlot();
+    // Takes count slots, or none when memory runs out part-way.
+    std::vector<void *> takeSlots(std::size_t count);
     // The parent's list of children, made when it has none.
     std::vector<Node *> &childrenOf(Node &parent);
+    // A node of a subtree put back, made in slot under parent, with its key; not yet among its siblings.
+    Node &restoredNode(const Subtree::Entry &entry, Node *parent, void *slot);
     void destroy(Node *node);
     void destroyAll();
     // Before a large tree is destroyed, its texts and lists of children are taken from it and given back on a

@@ -23,8 +23,8 @@ private:
     QString description_;
 };
 
-// Every number the program raises, in the numbering the listing's first desktop gave them, so that
-// a person who reports "Error Number:  3051" means the same thing on either.
+// Every number the program raises. A number keeps its meaning in every version, so that a person who reports
+// "Error Number:  3051" names one fault, whichever version showed it.
 namespace ErrorNumber {
 // A move the tree cannot make (the top-level node, or a node under itself), or a new order of a node's children
 // that names a child twice or none.

@@ -26,6 +26,6 @@ FileDialog &prepareSave(MainState &state, const QString &title)
 
 FileDialog &prepareOpen(MainState &state)
 {
-    return prepare(state, QStringLiteral("Sorvix:  Open Listing"), QStringLiteral(".mdb"), QStringLiteral(" "));
+    return prepare(state, QStringLiteral("Sorvix:  Open Listing"), QStringLiteral(".mdb"), QString());
 }
 } // namespace ListingDialogs

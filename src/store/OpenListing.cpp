@@ -6,7 +6,7 @@
 #include "model/NumberedError.h"
 #include "store/KeptPicks.h"
 #include "store/ListingDialogs.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "store/RecentListings.h"
 #include "store/UnsavedQuestions.h"
 
@@ -131,7 +131,7 @@ void openListingFile(MainState &state, const QString &chosen)
         state.listingLock = std::move(lock);
     state.readOnly = opening == Opening::ReadOnly;
     try {
-        state.tvListing.replaceAll([&] { ListingFile::rebuild(state.tvListing, std::move(*contents)); });
+        state.tvListing.replaceAll([&] { ListingTreeRows::rebuild(state.tvListing, std::move(*contents)); });
     } catch (const std::bad_alloc &) {
         // The tree holds part of the file now, which nothing done before may touch.
         state.history.startAfresh();

@@ -9,8 +9,8 @@
 #include "store/RecentListings.h"
 
 namespace {
-// The lock file that the engine of the listing's first platform kept beside an open listing; none for a
-// path too short to have one.
+// The lock file (.ldb) that a Jet engine keeps beside an open .MDB listing, left behind when that engine stops;
+// none for a path too short to have one.
 QString lockFilePath(const QString &listing)
 {
     return listing.size() < 3 ? QString() : listing.chopped(3) + QStringLiteral("ldb");
@@ -87,7 +87,7 @@ void removeListing(MainState &state)
     RecentListings::forget(state.dbName);
     KeptPicks::forget(state);
     state.picksListing.clear();
-    state.dbName = QStringLiteral(" ");
+    state.dbName.clear();
     state.listingVersion.reset();
     state.listingLock.reset();
     state.readOnly = false;

@@ -5,7 +5,7 @@
 #include "files/ListingErrors.h"
 #include "model/NumberedError.h"
 #include "store/ListingDialogs.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "store/RecentListings.h"
 
 #include <QDir>
@@ -148,7 +148,7 @@ struct WriteJob : BackgroundJob
             outcome = Written::ChangedByAnother;
             return;
         }
-        target = local.replacedFile(path);
+        target = local.linkTarget(path);
         temporary = temporaryBeside(target);
         written = listingFiles.write(temporary, rows);
         // Once the file starts to take the listing's place, the save can only end.
@@ -216,7 +216,7 @@ Written writeVersion(MainState &state, const QString &path, Consent consent)
     };
     try {
         job = std::make_shared<WriteJob>(state.desktop.listingFiles(), files, path,
-                                         ListingFile::rowsOf(state.tvListing), consent, expected);
+                                         ListingTreeRows::rowsOf(state.tvListing), consent, expected);
         if (!state.desktop.progressBox().run(QStringLiteral("Saving '%1'...").arg(path), job))
             return Written::Cancelled;
     } catch (const NumberedError &error) {

@@ -32,7 +32,7 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     , nodes_(nodes)
     , model_(new TreeModel(nodes, images, this))
     , delegate_(new LabelDelegate(this))
-    // The Windows style draws the dotted lines and plus/minus boxes the listing has always had.
+    // The Windows style draws dotted lines and plus/minus boxes, which show at a glance what sits under what.
     , lineStyle_(QStyleFactory::create(QStringLiteral("Windows")))
 {
     setHeader(new HiddenHeader(this));

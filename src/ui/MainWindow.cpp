@@ -79,9 +79,26 @@ constexpr int buttonHeight = 495;
 // The three button places in each frame, left to right.
 constexpr int buttonLefts[] = {240, 1200, 2160};
 
+QRect pixelsOf(const Place &at, double dpi)
+{
+    return Twips::toPixels(at.left, at.top, at.width, at.height, dpi);
+}
+
+// The lists take all the extra room in their frames.
+void placeList(QWidget *list, const QRect &at)
+{
+    GrowingLayout::of(list->parentWidget())->place(list, at, GrowingLayout::fill);
+}
+
 QKeySequence key(const char *sequence)
 {
     return QKeySequence(QString::fromLatin1(sequence));
+}
+
+// A menu's separators are named, so that a test finds each group of entries by the separator before it.
+void addSeparator(QMenu *menu, const char *name)
+{
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
 }
 } // namespace
 
@@ -331,7 +348,7 @@ QAction *MainWindow::commandAction(const char *name, const QString &caption, Com
 
 void MainWindow::buildControls(double dpi)
 {
-    auto pixels = [dpi](const Place &at) { return Twips::toPixels(at.left, at.top, at.width, at.height, dpi); };
+    auto pixels = [dpi](const Place &at) { return pixelsOf(at, dpi); };
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -364,24 +381,30 @@ void MainWindow::buildControls(double dpi)
         new GrowingLayout(frame, pixels(at).size());
         return frame;
     };
-    // The lists take all the extra room in their frames.
-    auto placeList = [&](QWidget *list, const Place &at) {
-        GrowingLayout::of(list->parentWidget())->place(list, pixels(at), GrowingLayout::fill);
-    };
 
     const QString listingCaption = QStringLiteral("Category Listing");
     QGroupBox *listingFrame = addFrame("Frame1_0", listingCaption, listingFramePlace, 0, 0.5);
 
-    tvListing_ = new ListingTreeView(state_.tvListing, imgTree_, listingFrame);
+    buildListingFrame(listingFrame, listingCaption, dpi);
+
+    const QString selectedCaption = QStringLiteral("Selected List");
+    QGroupBox *selectedFrame = addFrame("Frame1_1", selectedCaption, selectedFramePlace, 0.5, 1);
+
+    buildSelectedFrame(selectedFrame, selectedCaption, dpi);
+}
+
+void MainWindow::buildListingFrame(QGroupBox *frame, const QString &caption, double dpi)
+{
+    tvListing_ = new ListingTreeView(state_.tvListing, imgTree_, frame);
     tvListing_->setObjectName(QStringLiteral("tvListing"));
-    tvListing_->setAccessibleName(listingCaption);
+    tvListing_->setAccessibleName(caption);
     tvListing_->setToolTip(QStringLiteral(
         "The listing: categories and their items. Click the selected node again or press F2 to edit its text; "
         "double-click an item or press Return to put it on the Selected List; * expands everything under the "
         "selected node; Delete removes the selected node."));
     tvListing_->setIconSize(QSize(Twips::toPixels(pictureSize, dpi), Twips::toPixels(pictureSize, dpi)));
     tvListing_->treeModel().setLeafImage(Listing::imageLeaf);
-    placeList(tvListing_, listPlace);
+    placeList(tvListing_, pixelsOf(listPlace, dpi));
     connect(tvListing_, &ListingTreeView::nodeDoubleClicked, this, [this] { run(&addPickedItem); });
     connect(&tvListing_->treeModel(), &TreeModel::nodesDropped, this,
             [this](const QMimeData *data, int parentNumber, int row) {
@@ -394,40 +417,40 @@ void MainWindow::buildControls(double dpi)
     connect(new QShortcut(QKeySequence::Delete, tvListing_, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this] { run(&removeSelection); });
 
-    // The buttons keep the numbers of the original's button arrays in their names.
+    // Each button keeps a fixed name, its frame's and a number, that tests and scripts find it by.
     mnuAddCategory_ = commandAction("mnuAddCategory", QStringLiteral("Add &Category"), &addCategory);
     mnuAddItem_ = commandAction("mnuAddItem", QStringLiteral("Add &Item"), &addItem);
     mnuRemoveSelection_ = commandAction("mnuRemoveSelection", QStringLiteral("Remove &Selection"), &removeSelection);
-    addButton(listingFrame, "cmdListing_0", QStringLiteral("    Add &Category"), buttonLefts[0],
+    addButton(frame, "cmdListing_0", QStringLiteral("    Add &Category"), buttonLefts[0],
               QStringLiteral("Adds a category at the end of the listing (Alt+C)"), mnuAddCategory_);
-    addButton(listingFrame, "cmdListing_1", QStringLiteral("    Add           &Item     "), buttonLefts[1],
+    addButton(frame, "cmdListing_1", QStringLiteral("    Add           &Item     "), buttonLefts[1],
               QStringLiteral("Adds an item under the selected category, or beside the selected item (Alt+I)"),
               mnuAddItem_);
-    addButton(listingFrame, "cmdListing_2", QStringLiteral("Remove &Selection"), buttonLefts[2],
+    addButton(frame, "cmdListing_2", QStringLiteral("Remove &Selection"), buttonLefts[2],
               QStringLiteral("Removes the selected category or item, with everything under it (Alt+S, or Delete "
                              "in the listing)"),
               mnuRemoveSelection_);
+}
 
-    const QString selectedCaption = QStringLiteral("Selected List");
-    QGroupBox *selectedFrame = addFrame("Frame1_1", selectedCaption, selectedFramePlace, 0.5, 1);
-
-    lstSelected_ = new ListBoxView(state_.lstSelected, selectedFrame);
+void MainWindow::buildSelectedFrame(QGroupBox *frame, const QString &caption, double dpi)
+{
+    lstSelected_ = new ListBoxView(state_.lstSelected, frame);
     lstSelected_->setObjectName(QStringLiteral("lstSelected"));
-    lstSelected_->setAccessibleName(selectedCaption);
+    lstSelected_->setAccessibleName(caption);
     lstSelected_->setToolTip(QStringLiteral("The items to print, grouped by category. Shift+click and Ctrl+click "
                                             "pick several entries; Delete removes the picked entries."));
-    placeList(lstSelected_, selectedPlace);
+    placeList(lstSelected_, pixelsOf(selectedPlace, dpi));
     connect(new QShortcut(QKeySequence::Delete, lstSelected_, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this] { run(&removeSelected); });
 
     mnuRemoveAllItems_ = commandAction("mnuRemoveAllItems", QStringLiteral("Remove &All Items"), &removeAllItems);
     mnuRemoveSelected_ = commandAction("mnuRemoveSelected", QStringLiteral("&Remove Selected"), &removeSelected);
-    addButton(selectedFrame, "cmdSelected_2", QStringLiteral("    Add           &Misc    "), buttonLefts[0],
+    addButton(frame, "cmdSelected_2", QStringLiteral("    Add           &Misc    "), buttonLefts[0],
               QStringLiteral("Adds an item you type to the Selected List (Alt+M)"),
               commandAction("mnuAddMisc", QStringLiteral("Add &Misc"), &addMisc));
-    addButton(selectedFrame, "cmdSelected_0", QStringLiteral("Remove &All Items"), buttonLefts[1],
+    addButton(frame, "cmdSelected_0", QStringLiteral("Remove &All Items"), buttonLefts[1],
               QStringLiteral("Empties the Selected List (Alt+A)"), mnuRemoveAllItems_);
-    addButton(selectedFrame, "cmdSelected_1", QStringLiteral("&Remove Selected"), buttonLefts[2],
+    addButton(frame, "cmdSelected_1", QStringLiteral("&Remove Selected"), buttonLefts[2],
               QStringLiteral("Removes the picked entries from the Selected List (Alt+R, or Delete in the list)"),
               mnuRemoveSelected_);
 }
@@ -444,10 +467,37 @@ QAction *MainWindow::addCommand(QMenu *menu, const char *name, const QString &ca
 
 void MainWindow::buildMenus()
 {
-    auto separator = [](QMenu *menu, const char *name) {
-        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
-    };
+    buildFileMenu();
+    buildEditMenu();
 
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    addCommand(help, "mnuOnlineHelp", QStringLiteral("&OnLine Help..."), key("F1"), &onlineHelp);
+    addSeparator(help, "mnuSep5");
+    addCommand(help, "mnuHelpAbout", QStringLiteral("&About..."), {}, &helpAbout);
+
+    state_.commands.setListener([this](Command command, bool enabled) {
+        switch (command) {
+        case Command::Save:
+            mnuSave_->setEnabled(enabled);
+            break;
+        case Command::SaveAs:
+            mnuSaveAs_->setEnabled(enabled);
+            break;
+        case Command::Print:
+            // The preview shows what Print would print: it is there exactly when Print is.
+            mnuPrintPreview_->setEnabled(enabled);
+            mnuPrint_->setEnabled(enabled);
+            break;
+        case Command::RemoveListing:
+            mnuRemoveList_->setEnabled(enabled);
+            break;
+        }
+    });
+}
+
+void MainWindow::buildFileMenu()
+{
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
     addCommand(file, "mnuNewList", QStringLiteral("&New Listing"), key("Ctrl+N"), &newListing, FocusAfter::Tree);
@@ -456,25 +506,28 @@ void MainWindow::buildMenus()
     recent->setObjectName(QStringLiteral("mnuOpenRecent"));
     // The list lives in the settings, which another Sorvix may have changed: it is read each time it shows.
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { showRecentListings(recent); });
-    separator(file, "mnuSep1");
+    addSeparator(file, "mnuSep1");
     mnuSave_ = addCommand(file, "mnuSave", QStringLiteral("&Save"), QKeySequence::Save, &saveListing);
     mnuSaveAs_ = addCommand(file, "mnuSaveAs", QStringLiteral("Save &As..."), key("Ctrl+Shift+S"), &saveListingAs);
-    separator(file, "mnuSep2");
+    addSeparator(file, "mnuSep2");
     addCommand(file, "mnuExportSelected", QStringLiteral("&Export Selected List..."), {}, &exportSelectedList);
     addCommand(file, "mnuSendToPhone", QStringLiteral("Send to P&hone..."), {}, &sendToPhone);
-    separator(file, "mnuSepSharing");
+    addSeparator(file, "mnuSepSharing");
     mnuRemoveList_ = addCommand(file, "mnuRemoveList", QStringLiteral("&Remove Listing"), {}, &removeListing);
-    separator(file, "mnuSep3");
+    addSeparator(file, "mnuSep3");
     addCommand(file, "mnuPrintSetup", QStringLiteral("Print Set&up..."), {}, &printSetup);
     mnuPrintPreview_ = addCommand(file, "mnuPrintPreview", QStringLiteral("Print Pre&view"), {}, &previewSelectedList);
     mnuPrint_ = addCommand(file, "mnuPrint", QStringLiteral("&Print..."), QKeySequence::Print,
                            [this](MainState &state) { showPrintedFile(printSelectedList(state)); });
-    separator(file, "mnuSep4");
+    addSeparator(file, "mnuSep4");
     // Exit closes the window, so that it takes the same exit path as every other way of closing it.
     QAction *exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("mnuExit"));
     exit->setShortcut(key("Ctrl+Q"));
+}
 
+void MainWindow::buildEditMenu()
+{
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("mnuEdit"));
     QUndoStack &history = state_.history.stack();
@@ -501,17 +554,17 @@ void MainWindow::buildMenus()
     followHistory(redo, QStringLiteral("&Redo"), &QUndoStack::redoTextChanged, &QUndoStack::canRedoChanged,
                   history.canRedo());
 
-    separator(edit, "mnuSepClipboard");
+    addSeparator(edit, "mnuSepClipboard");
     mnuCut_ = addCommand(edit, "mnuCut", QStringLiteral("Cu&t"), QKeySequence::Cut, &cutNode);
     mnuCopy_ = addCommand(edit, "mnuCopy", QStringLiteral("&Copy"), QKeySequence::Copy,
                           [this](MainState &state) { copyFromFocus(state); });
     mnuPaste_ = addCommand(edit, "mnuPaste", QStringLiteral("&Paste"), QKeySequence::Paste, &pasteNodes);
-    separator(edit, "mnuSep8");
+    addSeparator(edit, "mnuSep8");
     // M, as Undo has U already: two entries of one letter would make Alt+E, U only choose between them.
     mnuMoveUp_ = addCommand(edit, "mnuMoveUp", QStringLiteral("&Move Up"), key("Alt+Up"), &moveNodeUp);
     mnuMoveDown_ = addCommand(edit, "mnuMoveDown", QStringLiteral("Move &Down"), key("Alt+Down"), &moveNodeDown);
     mnuSortItems_ = addCommand(edit, "mnuSortItems", QStringLiteral("S&ort Items"), {}, &sortItems);
-    separator(edit, "mnuSep6");
+    addSeparator(edit, "mnuSep6");
     QAction *find = edit->addAction(QStringLiteral("&Find..."), this, &MainWindow::openFind);
     find->setObjectName(QStringLiteral("mnuFind"));
     find->setShortcut(key("Ctrl+F"));
@@ -519,31 +572,6 @@ void MainWindow::buildMenus()
                [this](MainState &) { findAgain(Find::Direction::Next); });
     addCommand(edit, "mnuFindPrevious", QStringLiteral("Find Pre&vious"), key("Shift+F3"),
                [this](MainState &) { findAgain(Find::Direction::Previous); });
-
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    addCommand(help, "mnuOnlineHelp", QStringLiteral("&OnLine Help..."), key("F1"), &onlineHelp);
-    separator(help, "mnuSep5");
-    addCommand(help, "mnuHelpAbout", QStringLiteral("&About..."), {}, &helpAbout);
-
-    state_.commands.setListener([this](Command command, bool enabled) {
-        switch (command) {
-        case Command::Save:
-            mnuSave_->setEnabled(enabled);
-            break;
-        case Command::SaveAs:
-            mnuSaveAs_->setEnabled(enabled);
-            break;
-        case Command::Print:
-            // The preview shows what Print would print: it is there exactly when Print is.
-            mnuPrintPreview_->setEnabled(enabled);
-            mnuPrint_->setEnabled(enabled);
-            break;
-        case Command::RemoveListing:
-            mnuRemoveList_->setEnabled(enabled);
-            break;
-        }
-    });
 }
 
 void MainWindow::buildContextMenus()

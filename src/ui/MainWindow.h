@@ -60,7 +60,11 @@ protected:
 
 private:
     void buildControls(double dpi);
+    void buildListingFrame(QGroupBox *frame, const QString &caption, double dpi);
+    void buildSelectedFrame(QGroupBox *frame, const QString &caption, double dpi);
     void buildMenus();
+    void buildFileMenu();
+    void buildEditMenu();
     void centreOnScreen(double dpi);
     // Fills File > Open Recent from the list as it stands.
     void showRecentListings(QMenu *recent);

@@ -48,8 +48,8 @@ void TreeModel::setExpanded(const QModelIndex &index, bool expanded)
 
 QString TreeModel::displayText(const QString &text)
 {
-    // Drawing and measuring a label costs by its length; the tree shows the start of a long one, as the
-    // tree control of the listing's first platform did, and the editor shows it all.
+    // Drawing and measuring a label costs by its length; the tree shows the start of a long one, enough to tell
+    // it by, and the editor shows it all.
     if (text.size() > DisplayLength)
         return ShownText::of(text.left(DisplayLength - 1)) + QChar(0x2026);
     return ShownText::of(text);

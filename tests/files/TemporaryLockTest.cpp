@@ -2,7 +2,7 @@
 // every stop another save's clean-up tries to take the temporary, as it could at that very moment.
 #include "files/ListingFiles.h"
 #include "model/NumberedError.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "support/SizedListing.h"
 
 #include <QDir>
@@ -139,7 +139,7 @@ TEST(TemporaryLockTest, NoCleanUpOfAnotherSaveMakesTheWriteOfATemporaryFail)
     };
     NodeCollection tree;
     fillSizedListing(tree, QStringLiteral("writer"), 300);
-    const ListingRows rows = ListingFile::rowsOf(tree);
+    const ListingRows rows = ListingTreeRows::rowsOf(tree);
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         const QTemporaryDir folder;

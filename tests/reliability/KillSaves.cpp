@@ -10,7 +10,7 @@
 #include "document/MainState.h"
 #include "listing/ListingTree.h"
 #include "model/NumberedError.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "store/SaveListing.h"
 #include "support/ScriptedDesktop.h"
 

@@ -11,7 +11,7 @@
 #include "listing/ListingTree.h"
 #include "model/NumberedError.h"
 #include "model/TextLimit.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "support/JetListingWriter.h"
 #include "support/Processes.h"
 
@@ -75,7 +75,7 @@ QByteArray baseListing(const QString &folder)
     }
     const QString path = QDir(folder).filePath(QStringLiteral("base.MDB"));
     QFile::remove(path);
-    ListingFiles().write(path, ListingFile::rowsOf(tree));
+    ListingFiles().write(path, ListingTreeRows::rowsOf(tree));
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
@@ -196,7 +196,7 @@ int main(int argc, char **argv)
             const std::optional<ListingRows> contents = files.read(path);
             if (contents) {
                 NodeCollection tree;
-                ListingFile::rebuild(tree, *contents);
+                ListingTreeRows::rebuild(tree, *contents);
             } else {
                 outcome = -1;
             }

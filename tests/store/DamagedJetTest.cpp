@@ -1,5 +1,5 @@
 #include "model/NumberedError.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "support/JetListingWriter.h"
 #include "support/ListingFixture.h"
 

@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 #include "files/JetListingReader.h"
 #include "model/NumberedError.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "store/OpenListing.h"
 #include "store/SaveListing.h"
 #include "support/JetListingWriter.h"
@@ -159,7 +159,7 @@ TEST_F(JetListingTest, AJetListingOpensAsTheSameListingInOurFormatWould)
 
     // Saved in our format and opened again, it is the same tree.
     const QString ours = pathOf(QStringLiteral("ours.MDB"));
-    desktop.listingFiles().write(ours, ListingFile::rowsOf(state.tvListing));
+    desktop.listingFiles().write(ours, ListingTreeRows::rowsOf(state.tvListing));
     open(ours);
     EXPECT_EQ(shown(), fromJet);
 }

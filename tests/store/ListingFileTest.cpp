@@ -1,6 +1,7 @@
-#include "store/ListingFile.h"
+#include "files/ListingRules.h"
 #include "model/NumberedError.h"
 #include "model/TextLimit.h"
+#include "store/ListingTreeRows.h"
 #include "support/ListingFixture.h"
 
 #include <QProcess>
@@ -60,13 +61,13 @@ protected:
         build(written);
         const QString path = pathOf(QStringLiteral("round.MDB"));
         QFile::remove(path);
-        desktop.listingFiles().write(path, ListingFile::rowsOf(written));
+        desktop.listingFiles().write(path, ListingTreeRows::rowsOf(written));
 
         const std::optional<ListingRows> contents = desktop.listingFiles().read(path);
         EXPECT_TRUE(contents.has_value());
         NodeCollection opened;
         if (contents)
-            ListingFile::rebuild(opened, *contents);
+            ListingTreeRows::rebuild(opened, *contents);
         EXPECT_EQ(shapeOf(opened), shapeOf(written));
         // Each category carries its former node number in its key.
         for (int i = 2; i <= opened.count(); ++i) {
@@ -133,7 +134,7 @@ TEST_F(ListingFileTest, TheFileHoldsTheTablesAndRowsAnyReaderSees)
     itemNode(tree().item(1), QStringLiteral("Loose"));
     itemNode(fruit, QStringLiteral("It's"));
     const QString path = pathOf(QStringLiteral("list.MDB"));
-    desktop.listingFiles().write(path, ListingFile::rowsOf(tree()));
+    desktop.listingFiles().write(path, ListingTreeRows::rowsOf(tree()));
 
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"),
@@ -157,7 +158,7 @@ TEST_F(ListingFileTest, CreatingOverAnExistingFileFails)
     const QString path = pathOf(QStringLiteral("taken.MDB"));
     writeBytes(path, "keep me");
     try {
-        desktop.listingFiles().write(path, ListingFile::rowsOf(tree()));
+        desktop.listingFiles().write(path, ListingTreeRows::rowsOf(tree()));
         FAIL() << "wrote over an existing file";
     } catch (const NumberedError &error) {
         EXPECT_EQ(error.number(), 3204);

@@ -2,7 +2,7 @@
 #include "files/Files.h"
 #include "listing/ListingCommands.h"
 #include "model/NumberedError.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "store/OpenListing.h"
 #include "store/SaveListing.h"
 #include "support/ListingFixture.h"
@@ -32,7 +32,7 @@ QByteArray listingNamed(const QString &title)
     NodeCollection tree;
     Listing::addTopLevelNode(tree).setText(title);
     Listing::newCategoryNode(tree, title + QStringLiteral(" category"));
-    ListingFiles().write(path, ListingFile::rowsOf(tree));
+    ListingFiles().write(path, ListingTreeRows::rowsOf(tree));
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -238,7 +238,7 @@ TEST(ListingVersionRaceTest, ARewriteAtAnyMomentOfTheReplacementIsNeverLost)
     const QByteArray theirs = listingNamed(QStringLiteral("Theirs"));
     NodeCollection tree;
     fillSizedListing(tree, QStringLiteral("window"), 5);
-    const ListingRows rows = ListingFile::rowsOf(tree);
+    const ListingRows rows = ListingTreeRows::rowsOf(tree);
     const auto reset = [&] {
         QFile::remove(path + QStringLiteral(".new"));
         QFile file(path);

@@ -1,7 +1,7 @@
 #include "store/OpenListing.h"
 #include "files/SqliteListingReader.h"
 #include "selected/SelectedList.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "store/RemoveListing.h"
 #include "support/ListingFixture.h"
 
@@ -129,7 +129,7 @@ TEST_F(OpenListingTest, AnOpenCancelledWhileTheFileIsReadChangesNothing)
     const QString path = pathOf(QStringLiteral("list.MDB"));
     NodeCollection other;
     Listing::addTopLevelNode(other).setText(QStringLiteral("Other"));
-    desktop.listingFiles().write(path, ListingFile::rowsOf(other));
+    desktop.listingFiles().write(path, ListingTreeRows::rowsOf(other));
     desktop.cancelNextWork();
     open(path);
     expectUntouched();

@@ -1,5 +1,5 @@
 #include "store/OpenRecent.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "store/OpenListing.h"
 #include "store/RecentListings.h"
 #include "store/SaveListing.h"
@@ -25,7 +25,7 @@ protected:
         NodeCollection written;
         Listing::addTopLevelNode(written).setText(title);
         const QString path = folder.filePath(name);
-        desktop.listingFiles().write(path, ListingFile::rowsOf(written));
+        desktop.listingFiles().write(path, ListingTreeRows::rowsOf(written));
         return path;
     }
 

@@ -99,7 +99,7 @@ TEST_F(RemoveListingTest, AsksWithThePathAsItIsThenTrashesTheFileDeletesItsLockA
     // The file manager restores it to where it was.
     EXPECT_TRUE(bytesOf(home.trashInfo(QStringLiteral("Groceries.MDB")))
                     .contains("\nPath=" + QUrl::toPercentEncoding(path, "/") + '\n'));
-    EXPECT_EQ(state.dbName, QStringLiteral(" "));
+    EXPECT_TRUE(state.dbName.isEmpty());
     EXPECT_TRUE(state.bSaved);
     EXPECT_EQ(state.tvListing.count(), 1);
     EXPECT_EQ(state.lstSelected.count(), 0);
@@ -140,7 +140,7 @@ TEST_F(RemoveListingTest, WithoutATrashOnItsDiskAsksAgainBeforeDeletingForGood)
     removeListing(state);
     EXPECT_EQ(desktop.prompts(), (Prompts{first, message(second, 292), first, message(second, 292)}));
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(state.dbName, QStringLiteral(" "));
+    EXPECT_TRUE(state.dbName.isEmpty());
 }
 
 TEST_F(RemoveListingTest, AListingThatCannotBeDeletedSaysSoAndChangesNothingElse)

@@ -1,6 +1,6 @@
 #include "store/SaveListing.h"
 #include "listing/ListingCommands.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "support/ListingFixture.h"
 
 #include <QTest>
@@ -52,7 +52,7 @@ protected:
     {
         NodeCollection old;
         Listing::addTopLevelNode(old).setText(QStringLiteral("Old listing"));
-        desktop.listingFiles().write(path, ListingFile::rowsOf(old));
+        desktop.listingFiles().write(path, ListingTreeRows::rowsOf(old));
         return bytesOf(path);
     }
 };
@@ -183,7 +183,7 @@ TEST_F(SaveListingTest, AFailureAtAnyStepOfTheWriteKeepsTheOldListingAndSaysSo)
     const QString path = pathOf(QStringLiteral("list.MDB"));
     const QByteArray old = existingListing(path);
     FaultySqlite::failAtCall(0);
-    desktop.listingFiles().write(pathOf(QStringLiteral("count.MDB")), ListingFile::rowsOf(tree()));
+    desktop.listingFiles().write(pathOf(QStringLiteral("count.MDB")), ListingTreeRows::rowsOf(tree()));
     const int calls = FaultySqlite::callCount();
     QFile::remove(pathOf(QStringLiteral("count.MDB")));
     ASSERT_GT(calls, 10);

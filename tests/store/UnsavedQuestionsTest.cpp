@@ -1,7 +1,7 @@
 #include "store/UnsavedQuestions.h"
 #include "app/Startup.h"
 #include "listing/ListingCommands.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "store/NewListing.h"
 #include "store/OpenListing.h"
 #include "support/ListingFixture.h"

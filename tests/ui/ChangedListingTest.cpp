@@ -1,6 +1,6 @@
 // The listing's file changed by another program while the window has it open, as a person meets it.
 #include "files/ListingLock.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "support/ProgramWindow.h"
 #include "ui/NoticeBar.h"
 
@@ -42,7 +42,7 @@ struct ChangedListing : Program
     {
         NodeCollection tree;
         Listing::addTopLevelNode(tree).setText(title);
-        desktop.listingFiles().write(at, ListingFile::rowsOf(tree));
+        desktop.listingFiles().write(at, ListingTreeRows::rowsOf(tree));
     }
 
     // Another program at work on the listing's folder.
@@ -172,7 +172,7 @@ TEST(ChangedListingTest, AListingOpenInAnotherSorvixOpensReadOnlyAndSaveGoesToSa
     const QString path = folder.filePath(QStringLiteral("family.MDB"));
     NodeCollection tree;
     Listing::addTopLevelNode(tree).setText(QStringLiteral("Family"));
-    p.desktop.listingFiles().write(path, ListingFile::rowsOf(tree));
+    p.desktop.listingFiles().write(path, ListingTreeRows::rowsOf(tree));
     const QByteArray before = contentsOf(path);
 
     int ready[2];

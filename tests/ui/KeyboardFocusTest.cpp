@@ -1,7 +1,7 @@
 #include "desktop/qt/QtDesktop.h"
 #include "listing/ListingTree.h"
 #include "selected/SelectedList.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "store/RecentListings.h"
 #include "support/ProgramWindow.h"
 
@@ -123,7 +123,7 @@ TEST(KeyboardFocusTest, AfterEveryCommandTheNextKeyActsWhereTheKeyboardWas)
         top.setText(QStringLiteral("Groceries"));
         Listing::newCategoryNode(written, QStringLiteral("Fruit"));
         ScriptedDesktop files;
-        files.listingFiles().write(listing, ListingFile::rowsOf(written));
+        files.listingFiles().write(listing, ListingTreeRows::rowsOf(written));
     }
     const QString helpFile = folder.filePath(QStringLiteral("sx.hlp"));
     {

@@ -3,7 +3,7 @@
 // and when an item arrives under an expanded category, and the tree's column as labels show.
 #include "document/MainState.h"
 #include "listing/ListingTree.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "support/ScriptedDesktop.h"
 #include "ui/CaptionButton.h"
 #include "ui/ListingTreeView.h"
@@ -272,7 +272,7 @@ TEST_F(MainWindowViewsTest, TheTreesColumnFitsTheWidestShownLabelThroughOpenExpa
         Listing::newItemNode(written, written.item(category), text);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("long.MDB"));
-    desktop.listingFiles().write(path, ListingFile::rowsOf(written));
+    desktop.listingFiles().write(path, ListingTreeRows::rowsOf(written));
 
     // Every shown row's label fits the column, and the column is no wider than the widest of them.
     auto checkColumn = [this](const char *after) {

@@ -1,7 +1,7 @@
 #include "files/ListingFiles.h"
 #include "listing/NodeTransfer.h"
 #include "model/TextLimit.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "support/ListingSnapshot.h"
 #include "support/ProgramWindow.h"
 
@@ -92,7 +92,7 @@ QString savedShape(Program &p, const QString &path)
     if (!rows)
         return {};
     NodeCollection reopened;
-    ListingFile::rebuild(reopened, std::move(*rows));
+    ListingTreeRows::rebuild(reopened, std::move(*rows));
     return shape(reopened);
 }
 

@@ -2,7 +2,7 @@
 // state folder of the test.
 #include "files/ListingFiles.h"
 #include "listing/ListingTree.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "support/RecoveryRun.h"
 
 #include <QDir>
@@ -83,7 +83,7 @@ TEST_F(RecoveryProgramTest, ASecondProgramOnOneListingSaysSoAndEachOnesWorkIsOff
     const QString path = listings.filePath(QStringLiteral("family.MDB"));
     NodeCollection tree;
     Listing::addTopLevelNode(tree).setText(QStringLiteral("Family"));
-    ListingFiles().write(path, ListingFile::rowsOf(tree));
+    ListingFiles().write(path, ListingTreeRows::rowsOf(tree));
     const auto open = [&](const char *name) {
         return RecoveryRun::launch(child, stateHome.path(), {QStringLiteral("open"), path, QString::fromLatin1(name)});
     };

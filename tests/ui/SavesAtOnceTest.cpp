@@ -2,7 +2,7 @@
 // save succeeds or says why, and the file is always one of the two complete listings, alone in its folder.
 #include "files/ListingFiles.h"
 #include "model/NumberedError.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "support/SizedListing.h"
 
 #include <QDir>
@@ -53,7 +53,7 @@ struct Saver
     {
         NodeCollection tree;
         fillSizedListing(tree, owner, nodes);
-        rows = ListingFile::rowsOf(tree);
+        rows = ListingTreeRows::rowsOf(tree);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));

@@ -264,5 +264,5 @@ TEST(StalledDiskTest, SaveOpenRecentAndRemoveListingOnAStalledShareLeaveTheWindo
     onStalledDisk([&] { window.findChild<QAction *>(QStringLiteral("mnuRemoveList"))->trigger(); },
                   QStringLiteral("Moving '%1' to the Trash...").arg(disk.path()) + finishing);
     EXPECT_FALSE(QFileInfo::exists(disk.path()));
-    EXPECT_EQ(state.dbName, QStringLiteral(" "));
+    EXPECT_TRUE(state.dbName.isEmpty());
 }

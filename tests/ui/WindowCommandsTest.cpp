@@ -1,5 +1,5 @@
 #include "listing/ListingTree.h"
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 #include "store/RecentListings.h"
 #include "support/ProgramWindow.h"
 #include "ui/ListingTreeView.h"
@@ -413,7 +413,7 @@ TEST(WindowCommandsTest, OpenRecentListsTheListingsNewestFirstOpensOneAndClearRe
         NodeCollection written;
         Listing::addTopLevelNode(written).setText(title);
         const QString path = folder.filePath(QString::fromLatin1(name));
-        p.desktop.listingFiles().write(path, ListingFile::rowsOf(written));
+        p.desktop.listingFiles().write(path, ListingTreeRows::rowsOf(written));
         return path;
     };
     const QString alpha = listing("alpha & co.MDB", QStringLiteral("Alpha"));
@@ -459,7 +459,7 @@ TEST(WindowCommandsTest, SaveOfAListingWithItsFileWritesItAtOnceAndTheMarkGoes)
     {
         NodeCollection written;
         Listing::addTopLevelNode(written).setText(QStringLiteral("Groceries"));
-        p.desktop.listingFiles().write(path, ListingFile::rowsOf(written));
+        p.desktop.listingFiles().write(path, ListingTreeRows::rowsOf(written));
     }
     p.desktop.chooseFile(path);
     p.action("mnuOpenList")->trigger();

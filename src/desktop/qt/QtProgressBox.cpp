@@ -42,6 +42,53 @@ void waitFor(Shared &shared, QEventLoop::ProcessEventsFlags flags, Until until)
     while (!shared.isDone() && !until())
         QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
 }
+
+// Waits out the quiet time without taking input, so that a job that ends within it shows no box.
+void waitQuietly(Shared &shared)
+{
+    bool quietOver = false;
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    QObject::connect(&quiet, &QTimer::timeout, [&] { quietOver = true; });
+    quiet.start(quietMs - static_cast<int>(frame.count()));
+    waitFor(shared, QEventLoop::ExcludeUserInputEvents, [&] { return quietOver; });
+}
+
+// Shows a box over window that says what is being done and offers Cancel, until the job is done or cancelled;
+// true when it was cancelled.
+bool waitInBox(Shared &shared, const QString &what, QWidget *window)
+{
+    bool cancelled = false;
+    QProgressDialog box(what, QStringLiteral("Cancel"), 0, 0, window);
+    box.setWindowTitle(QStringLiteral("Sorvix Edit..."));
+    box.setWindowModality(Qt::WindowModal);
+    box.setMinimumDuration(0);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    box.show();
+    // A step that cannot be stopped safely is waited for, and the box says so.
+    QTimer finishing;
+    QObject::connect(&finishing, &QTimer::timeout, &box, [&] {
+        if (!shared.job->isFinishing())
+            return;
+        finishing.stop();
+        box.setLabelText(what + QStringLiteral("\nFinishing: this cannot be stopped safely."));
+        box.setCancelButtonText(QString());
+    });
+    finishing.start(50);
+    // A job that finished while the person pressed Cancel has finished: its result stands.
+    waitFor(shared, QEventLoop::AllEvents, [&] {
+        if (!box.wasCanceled())
+            return false;
+        if (shared.job->cancel())
+            return cancelled = true;
+        // Too late to stop: the box stays over the window until the job ends.
+        if (box.isHidden())
+            box.show();
+        return false;
+    });
+    return cancelled;
+}
 } // namespace
 
 // One thread kept between jobs, so that a job costs a hand-over rather than a thread's start and end. While it
@@ -128,44 +175,10 @@ bool QtProgressBox::run(const QString &what, const std::shared_ptr<BackgroundJob
     }
 
     bool cancelled = false;
-    if (!shared->isDone()) {
-        bool quietOver = false;
-        QTimer quiet;
-        quiet.setSingleShot(true);
-        QObject::connect(&quiet, &QTimer::timeout, [&] { quietOver = true; });
-        quiet.start(quietMs - static_cast<int>(frame.count()));
-        waitFor(*shared, QEventLoop::ExcludeUserInputEvents, [&] { return quietOver; });
-    }
-    if (!shared->isDone()) {
-        QProgressDialog box(what, QStringLiteral("Cancel"), 0, 0, window_.data());
-        box.setWindowTitle(QStringLiteral("Sorvix Edit..."));
-        box.setWindowModality(Qt::WindowModal);
-        box.setMinimumDuration(0);
-        box.setAutoClose(false);
-        box.setAutoReset(false);
-        box.show();
-        // A step that cannot be stopped safely is waited for, and the box says so.
-        QTimer finishing;
-        QObject::connect(&finishing, &QTimer::timeout, &box, [&] {
-            if (!job->isFinishing())
-                return;
-            finishing.stop();
-            box.setLabelText(what + QStringLiteral("\nFinishing: this cannot be stopped safely."));
-            box.setCancelButtonText(QString());
-        });
-        finishing.start(50);
-        // A job that finished while the person pressed Cancel has finished: its result stands.
-        waitFor(*shared, QEventLoop::AllEvents, [&] {
-            if (!box.wasCanceled())
-                return false;
-            if (job->cancel())
-                return cancelled = true;
-            // Too late to stop: the box stays over the window until the job ends.
-            if (box.isHidden())
-                box.show();
-            return false;
-        });
-    }
+    if (!shared->isDone())
+        waitQuietly(*shared);
+    if (!shared->isDone())
+        cancelled = waitInBox(*shared, what, window_.data());
     if (cancelled)
         return false;
     if (job->error)

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-// A document laid out in pages on one printer, within margins of at least 15 mm: every text is
+// A document laid out in pages on one printer, within the document's minimum margins: every text is
 // measured once, the pages are counted before the first is drawn, and each page is drawn from that.
 // Only a text that may wrap is laid out in lines; one that is sure to fit is drawn as it stands.
 class PrintPages

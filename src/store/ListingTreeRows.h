@@ -5,7 +5,7 @@
 
 // The tree as a listing file holds it: the top-level node and every category a Category row under its own
 // node number, every item an Item row under its parent's.
-namespace ListingFile {
+namespace ListingTreeRows {
 // The rows of the tree, in node-number order.
 ListingRows rowsOf(const NodeCollection &tree);
 
@@ -13,4 +13,4 @@ ListingRows rowsOf(const NodeCollection &tree);
 // items in stored order. Items that name no category of the file, the top-level node's among them, go under
 // the top-level node.
 void rebuild(NodeCollection &tree, ListingRows rows);
-} // namespace ListingFile
+} // namespace ListingTreeRows

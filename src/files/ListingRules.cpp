@@ -1,4 +1,4 @@
-#include "files/ListingRows.h"
+#include "files/ListingRules.h"
 
 #include "files/ListingErrors.h"
 #include "model/NodeCollection.h"

@@ -1,10 +1,11 @@
-#include "store/ListingFile.h"
+#include "store/ListingTreeRows.h"
 
+#include "files/ListingRules.h"
 #include "listing/ListingTree.h"
 
 #include <algorithm>
 
-namespace ListingFile {
+namespace ListingTreeRows {
 ListingRows rowsOf(const NodeCollection &tree)
 {
     ListingRows rows;
@@ -70,4 +71,4 @@ void rebuild(NodeCollection &tree, ListingRows rows)
     for (ListingRow &item : loose)
         Listing::newItemNode(tree, top, std::move(item.text));
 }
-} // namespace ListingFile
+} // namespace ListingTreeRows
