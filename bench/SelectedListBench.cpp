@@ -1,5 +1,6 @@
-// Remove Selected from the shown window with every other of 10,000 entries selected, against
-// building a QStringListModel of the 5,000 survivors into a QListView shown in the same place.
+// Remove Selected from the shown window with every other of 10,000 entries selected, against a
+// QListView shown in the same place whose QStringListModel takes the 5,000 survivors, gathered from its
+// own selection of the same entries.
 #include "ui/ListBoxView.h"
 
 #include "listing/ListingTree.h"
@@ -24,39 +25,50 @@ void removeEverySecond(benchmark::State &run)
 {
     BenchWindow window;
     ListBoxView &view = window.list();
+    QStringListModel floorModel;
     QListView floor(view.parentWidget());
     floor.setGeometry(view.geometry());
     floor.setSelectionMode(QAbstractItemView::ExtendedSelection);
     floor.setUniformItemSizes(true);
+    floor.setModel(&floorModel);
     floor.show();
 
-    std::vector<QString> texts;
+    QStringList texts;
     for (int i = 0; i < entries; ++i)
-        texts.push_back(entryText(i));
-    // The person's selection, made in the view: every other entry, the first one included.
+        texts.append(entryText(i));
+    auto everySecond = [](const QAbstractItemModel &model) {
+        QItemSelection rows;
+        for (int row = 0; row < entries; row += 2)
+            rows.select(model.index(row, 0), model.index(row, 0));
+        return rows;
+    };
+    // The person's selection, made in each view: every other entry, the first one included.
     auto refill = [&] {
         window.state.lstSelected.clear();
         for (const QString &text : texts)
             window.state.lstSelected.addItem(text, 2);
-        QItemSelection everySecond;
-        for (int row = 0; row < entries; row += 2)
-            everySecond.select(view.model()->index(row, 0), view.model()->index(row, 0));
-        view.selectionModel()->select(everySecond, QItemSelectionModel::Select);
+        view.selectionModel()->select(everySecond(*view.model()), QItemSelectionModel::Select);
         view.scrollToBottom();
-        floor.setModel(nullptr);
+        floorModel.setStringList(texts);
+        floor.selectionModel()->select(everySecond(floorModel), QItemSelectionModel::ClearAndSelect);
+        floor.scrollToBottom();
         BenchWindow::settle();
     };
     refill();
-    std::unique_ptr<QStringListModel> survivors;
     Paired::compare(
         run, [&] { window.click("cmdSelected_1"); },
         [&] {
+            std::vector<char> selected(static_cast<std::size_t>(floorModel.rowCount()), 0);
+            for (const QModelIndex &index : floor.selectionModel()->selectedIndexes())
+                selected[static_cast<std::size_t>(index.row())] = 1;
+            const QStringList all = floorModel.stringList();
             QStringList kept;
-            for (int i = 1; i < entries; i += 2)
-                kept.append(texts[static_cast<std::size_t>(i)]);
-            auto fresh = std::make_unique<QStringListModel>(kept);
-            floor.setModel(fresh.get());
-            survivors = std::move(fresh);
+            kept.reserve(all.size());
+            for (qsizetype row = 0; row < all.size(); ++row) {
+                if (!selected[static_cast<std::size_t>(row)])
+                    kept.append(all[row]);
+            }
+            floorModel.setStringList(kept);
             BenchWindow::settle();
         },
         [&] {
@@ -64,7 +76,7 @@ void removeEverySecond(benchmark::State &run)
                 run.SkipWithError("Remove Selected did not remove every selected entry");
             refill();
         });
-    run.counters["goal"] = 2;
+    run.counters["goal"] = 1;
 }
 BENCHMARK(removeEverySecond)->Iterations(21);
 

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 // Changes come in bursts (a write, then a rename); the file is looked at once they settle.
@@ -44,6 +45,8 @@ bool ListingWatch::follow(const QString &path, const FileIdentity &expected)
     expected_ = expected;
     watcher_.addPath(path);
     watcher_.addPath(QFileInfo(path).absolutePath());
+    // The file may have changed between its reading and now, before the watch began.
+    missed_ = true;
     return true;
 }
 
@@ -63,23 +66,30 @@ void ListingWatch::stop()
 void ListingWatch::pause()
 {
     paused_ = true;
+    missed_ = missed_ || settle_.isActive();
     settle_.stop();
 }
 
 void ListingWatch::resume()
 {
     paused_ = false;
-    checkNow();
+    // A command that neither wrote the file nor came upon a change leaves nothing to look at.
+    if (std::exchange(missed_, false))
+        checkNow();
 }
 
 void ListingWatch::checkNow()
 {
-    if (expected_ && !paused_)
+    if (paused_)
+        missed_ = true;
+    else if (expected_)
         settle_.start(0);
 }
 
 void ListingWatch::startCheck()
 {
+    if (paused_)
+        missed_ = true;
     if (!expected_ || paused_)
         return;
     if (checking_) {
@@ -104,6 +114,8 @@ void ListingWatch::checked(const std::optional<FileIdentity> &found)
     // A file replaced by renaming is a new file to watch.
     if (!path_.isEmpty() && !watcher_.files().contains(path_))
         watcher_.addPath(path_);
+    if (paused_)
+        missed_ = true;
     // What a check started before the window's own save found is no news: the next check tells.
     if (!expected_ || paused_ || settle_.isActive() || found == expected_)
         return;

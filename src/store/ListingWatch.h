@@ -48,6 +48,8 @@ private:
     // What was last told, so that one change is told once.
     std::optional<std::optional<FileIdentity>> told_;
     bool paused_ = false;
+    // Something may have changed while paused: resume looks at the file once.
+    bool missed_ = false;
     bool checking_ = false;
     bool again_ = false;
     std::shared_ptr<Shared> shared_;

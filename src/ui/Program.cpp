@@ -20,10 +20,10 @@
 void returnFreedMemory()
 {
     // Fixed thresholds, which the allocator would otherwise raise after each large block it gives back: large
-    // blocks are mapped apart and unmapped when freed, and the top of a heap is trimmed once it holds more.
-    constexpr int threshold = 128 * 1024;
-    ::mallopt(M_MMAP_THRESHOLD, threshold);
-    ::mallopt(M_TRIM_THRESHOLD, threshold);
+    // blocks are mapped apart and unmapped when freed. The top of a heap is kept up to a few pages' worth of
+    // work (a printed page, a read batch), so that the next one does not fault its pages in afresh.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
 }
 
 int runProgram(int argc, char **argv, const std::function<void(MainWindow &, MainState &)> &beforeShow)
