@@ -15,6 +15,7 @@
 
 #include "BenchWindow.h"
 #include "Paired.h"
+#include "StandardItems.h"
 
 #include <algorithm>
 #include <memory>
@@ -115,20 +116,6 @@ void fillWithBigCategory(NodeCollection &tree)
     }
 }
 
-void fillStandard(QStandardItemModel &model, const NodeCollection &tree)
-{
-    std::vector<QStandardItem *> items(static_cast<std::size_t>(tree.count()) + 1);
-    for (int i = 1; i <= tree.count(); ++i) {
-        const Node &node = tree.item(i);
-        auto *item = new QStandardItem(node.text());
-        items[static_cast<std::size_t>(i)] = item;
-        if (node.parent())
-            items[static_cast<std::size_t>(node.parent()->index())]->appendRow(item);
-        else
-            model.appendRow(item);
-    }
-}
-
 // The big category dropped below the second category, as the view hands a drop to its model.
 void dropBigCategory(benchmark::State &run)
 {
@@ -141,7 +128,7 @@ void dropBigCategory(benchmark::State &run)
     TreeModel &model = window.tree().treeModel();
 
     QStandardItemModel standard;
-    fillStandard(standard, tree);
+    StandardItems::copyTree(standard, tree);
     FloorView floor(window.tree(), standard);
     QStandardItem *standardTop = standard.item(0);
 
@@ -184,7 +171,7 @@ void pasteManyLines(benchmark::State &run)
     QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 
     QStandardItemModel standard;
-    fillStandard(standard, window.state.tvListing);
+    StandardItems::copyTree(standard, window.state.tvListing);
     FloorView floor(window.tree(), standard);
     QStandardItem *category = standard.item(0)->child(0);
 
@@ -244,7 +231,7 @@ void sortBigCategory(benchmark::State &run)
     BenchWindow::settle();
 
     QStandardItemModel standard;
-    fillStandard(standard, tree);
+    StandardItems::copyTree(standard, tree);
     FloorView floor(window.tree(), standard);
     const QCollator collator = listingCollator();
 

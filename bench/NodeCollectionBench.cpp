@@ -20,6 +20,7 @@
 
 #include "BenchWindow.h"
 #include "Paired.h"
+#include "StandardItems.h"
 
 namespace {
 constexpr int itemsPerCategory = 31;
@@ -340,21 +341,6 @@ void heldUndoAtFiveHundredRepeatsASecond(benchmark::State &run)
 }
 BENCHMARK(heldUndoAtFiveHundredRepeatsASecond)->Iterations(5);
 
-// The same tree as standard items, node by node.
-void copyAsStandardItems(QStandardItemModel &model, const NodeCollection &tree)
-{
-    std::vector<QStandardItem *> items(static_cast<std::size_t>(tree.count()) + 1);
-    for (int i = 1; i <= tree.count(); ++i) {
-        const Node &node = tree.item(i);
-        auto *item = new QStandardItem(node.text());
-        items[static_cast<std::size_t>(i)] = item;
-        if (node.parent())
-            items[static_cast<std::size_t>(node.parent()->index())]->appendRow(item);
-        else
-            model.appendRow(item);
-    }
-}
-
 // '*' on the top-level node of a full listing whose categories are folded, as the person expands everything.
 void expandFullListing(benchmark::State &run)
 {
@@ -371,7 +357,7 @@ void expandFullListing(benchmark::State &run)
     refill();
 
     QStandardItemModel model;
-    copyAsStandardItems(model, tree);
+    StandardItems::copyTree(model, tree);
     FloorView floor(view, model);
     floor.expand(model.index(0, 0));
     floor.show();
