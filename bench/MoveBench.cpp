@@ -4,6 +4,7 @@
 // QTreeView; Paste of 10,000 lines against standard items appending as many rows to a shown view; and Sort
 // Items of 30,000 items against sorting their collation keys and the view's update.
 #include "listing/ListingTree.h"
+#include "listing/MoveCommands.h"
 #include "ui/ListingTreeView.h"
 
 #include <QClipboard>
@@ -201,17 +202,6 @@ void pasteManyLines(benchmark::State &run)
 }
 BENCHMARK(pasteManyLines)->Iterations(20);
 
-QCollator listingCollator()
-{
-    QLocale language;
-    if (language.language() == QLocale::C)
-        language = QLocale(QLocale::English);
-    QCollator collator(language);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
 // Sort Items on a category of 30,000 items in no order, expanded.
 void sortBigCategory(benchmark::State &run)
 {
@@ -233,7 +223,7 @@ void sortBigCategory(benchmark::State &run)
     QStandardItemModel standard;
     StandardItems::copyTree(standard, tree);
     FloorView floor(window.tree(), standard);
-    const QCollator collator = listingCollator();
+    const QCollator collator = sortCollator();
 
     Paired::compare(
         run,

@@ -327,13 +327,7 @@ void sortItems(MainState &state)
     const Node *parent = sortedParent(state.tvListing);
     if (!parent)
         return;
-    // The language's order; a desktop set to no language at all still sorts as people read, not by code.
-    QLocale language;
-    if (language.language() == QLocale::C)
-        language = QLocale(QLocale::English);
-    QCollator collator(language);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = sortCollator();
     const std::vector<Node *> &children = parent->children();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(children.size());
@@ -418,4 +412,15 @@ void dropNodes(MainState &state, const QMimeData &data, int parentNumber, int ro
     }
     if (const std::optional<Nodes> nodes = NodeTransfer::nodesIn(data))
         addNodes(state, *nodes, Place{parentNumber, row});
+}
+
+QCollator sortCollator()
+{
+    QLocale language;
+    if (language.language() == QLocale::C)
+        language = QLocale(QLocale::English);
+    QCollator collator(language);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
 }

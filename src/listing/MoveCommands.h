@@ -1,6 +1,7 @@
 #pragma once
 
 class NodeCollection;
+class QCollator;
 class QMimeData;
 struct MainState;
 
@@ -13,6 +14,9 @@ void moveNodeDown(MainState &state);
 // The children of the selected category or top-level node, or the selected item's siblings, in the language's
 // order, numbers taken as numbers.
 void sortItems(MainState &state);
+// The order Sort Items puts texts in: the language's, numbers taken as numbers, case aside; a desktop set to no
+// language at all still sorts as people read, not by character code.
+QCollator sortCollator();
 
 // The selected node with everything under it onto the clipboard; Cut then removes it.
 void copyNode(MainState &state);
