@@ -56,21 +56,13 @@ struct ExpandedWindow : BenchWindow
     int selected_;
 };
 
-// A standard tree view where the listing's view stands, over standard items, expanded.
-struct FloorView : QTreeView
+// The standard items' view, shown with everything expanded as the listing's view is.
+void showExpanded(QTreeView &floor)
 {
-    FloorView(const QTreeView &view, QStandardItemModel &model)
-        : QTreeView(view.parentWidget())
-    {
-        setGeometry(view.geometry());
-        setHeaderHidden(true);
-        setUniformRowHeights(true);
-        setModel(&model);
-        expandAll();
-        show();
-        BenchWindow::settle();
-    }
-};
+    floor.expandAll();
+    floor.show();
+    BenchWindow::settle();
+}
 
 void skipOnMessages(benchmark::State &run, const BenchWindow &window)
 {
@@ -130,7 +122,8 @@ void dropBigCategory(benchmark::State &run)
 
     QStandardItemModel standard;
     StandardItems::copyTree(standard, tree);
-    FloorView floor(window.tree(), standard);
+    StandardItems::FloorView floor(window.tree(), standard);
+    showExpanded(floor);
     QStandardItem *standardTop = standard.item(0);
 
     Paired::compare(
@@ -173,7 +166,8 @@ void pasteManyLines(benchmark::State &run)
 
     QStandardItemModel standard;
     StandardItems::copyTree(standard, window.state.tvListing);
-    FloorView floor(window.tree(), standard);
+    StandardItems::FloorView floor(window.tree(), standard);
+    showExpanded(floor);
     QStandardItem *category = standard.item(0)->child(0);
 
     Paired::compare(
@@ -222,7 +216,8 @@ void sortBigCategory(benchmark::State &run)
 
     QStandardItemModel standard;
     StandardItems::copyTree(standard, tree);
-    FloorView floor(window.tree(), standard);
+    StandardItems::FloorView floor(window.tree(), standard);
+    showExpanded(floor);
     const QCollator collator = sortCollator();
 
     Paired::compare(

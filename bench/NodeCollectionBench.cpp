@@ -115,19 +115,6 @@ void fillStandard(QStandardItemModel &model, const NodeCollection &tree)
     }
 }
 
-// What a Qt developer would show the standard items in, where the listing's view stands.
-struct FloorView : QTreeView
-{
-    FloorView(const QTreeView &view, QStandardItemModel &model)
-        : QTreeView(view.parentWidget())
-    {
-        setGeometry(view.geometry());
-        setHeaderHidden(true);
-        setUniformRowHeights(true);
-        setModel(&model);
-    }
-};
-
 void removeBigCategory(benchmark::State &run)
 {
     BenchWindow window;
@@ -143,7 +130,7 @@ void removeBigCategory(benchmark::State &run)
     ListingTreeView &view = window.tree();
     QStandardItemModel model;
     fillStandard(model, tree);
-    FloorView floor(view, model);
+    StandardItems::FloorView floor(view, model);
     floor.expandAll();
     floor.show();
     BenchWindow::settle();
@@ -358,7 +345,7 @@ void expandFullListing(benchmark::State &run)
 
     QStandardItemModel model;
     StandardItems::copyTree(model, tree);
-    FloorView floor(view, model);
+    StandardItems::FloorView floor(view, model);
     floor.expand(model.index(0, 0));
     floor.show();
     BenchWindow::settle();

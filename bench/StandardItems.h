@@ -6,6 +6,7 @@
 
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QTreeView>
 
 #include <cstddef>
 #include <vector>
@@ -25,4 +26,17 @@ inline void copyTree(QStandardItemModel &model, const NodeCollection &tree)
             model.appendRow(item);
     }
 }
+
+// What a Qt developer would show the standard items in, where the listing's view stands.
+struct FloorView : QTreeView
+{
+    FloorView(const QTreeView &view, QStandardItemModel &model)
+        : QTreeView(view.parentWidget())
+    {
+        setGeometry(view.geometry());
+        setHeaderHidden(true);
+        setUniformRowHeights(true);
+        setModel(&model);
+    }
+};
 } // namespace StandardItems
