@@ -213,7 +213,7 @@ void ListingTreeView::fitColumn()
 void ListingTreeView::showColumnWidth(const Widest &widest)
 {
     widest_ = widest;
-    if (header()->sectionSize(0) == widest.width)
+    if (holdingWidth_ || header()->sectionSize(0) == widest.width)
         return;
     {
         // The tree view would hear of the new width and repaint the rows on a timer, after the paint that
@@ -299,11 +299,16 @@ void ListingTreeView::expandBranches(Node *top)
 {
     // Qt's own '*' keeps an expanded state for every leaf as well; only nodes with children need one.
     // The layout waits until everything is expanded.
+    // A new width lays the rows out at once, so it waits too: one layout and one width for the whole key.
     scheduleDelayedItemsLayout();
-    for (Node *node : NodeCollection::subtreeNodes(*top)) {
-        if (!node->children().empty())
-            expand(model_->indexOf(node));
+    {
+        const QScopedValueRollback hold(holdingWidth_, true);
+        for (Node *node : NodeCollection::subtreeNodes(*top)) {
+            if (!node->children().empty())
+                expand(model_->indexOf(node));
+        }
     }
+    showColumnWidth(widest_);
 }
 
 void ListingTreeView::showSelected(const QModelIndex &index)

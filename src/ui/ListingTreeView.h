@@ -89,4 +89,6 @@ private:
     // Set while the view folds and unfolds a node for its own layout, or unfolds what the collection has
     // expanded: the node stays as the collection has it.
     bool refolding_ = false;
+    // While '*' expands a subtree, the column takes its width once, at the end.
+    bool holdingWidth_ = false;
 };
