@@ -4,6 +4,7 @@
 #include "store/ListingTreeRows.h"
 #include "store/RemoveListing.h"
 #include "support/ListingFixture.h"
+#include "support/TrashHome.h"
 
 #include "model/NumberedError.h"
 #include "model/TextLimit.h"
@@ -402,6 +403,7 @@ TEST_F(OpenListingTest, ASocketOrANameThatIsNotUtf8GetsAClearMessage)
 
 TEST_F(OpenListingTest, AWriteAheadLogListingOpensAndLeavesTheFolderAsItWasAndRemovalLeavesNothing)
 {
+    const TrashHome home;
     const QString path = pathOf(QStringLiteral("wal.MDB"));
     runSql(path, "PRAGMA journal_mode=WAL;");
     runSql(path, tables);
@@ -416,6 +418,7 @@ TEST_F(OpenListingTest, AWriteAheadLogListingOpensAndLeavesTheFolderAsItWasAndRe
     desktop.answerMessage(MessageAnswer::Yes);
     removeListing(state);
     EXPECT_EQ(everythingInFolder(), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(home.trashed(QStringLiteral("wal.MDB"))));
 }
 
 TEST_F(OpenListingTest, ASafetySettingTheEngineRefusesIsAFailure)
