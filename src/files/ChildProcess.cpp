@@ -45,6 +45,9 @@ struct Keeper
     bool ended = false;
     bool signalled = false;
     int code = 0;
+    // The step of the sandbox that the program could not take before its exec, and its errno.
+    const char *refusedStep = nullptr;
+    int refusedError = 0;
 };
 constexpr std::size_t keeperSize = std::size_t(256) << 10;
 
@@ -138,21 +141,23 @@ private:
     std::atomic<pid_t> *slot_ = nullptr;
 };
 
-// Shuts the program in with its files: Landlock, where the kernel has it.
-bool limitFiles(const Reach &reach)
+// Shuts the program in with its files: Landlock, where the system lets this process have it. It backs up
+// the program's filter, so a kernel without Landlock, a container's filter that refuses it or a process
+// already holding as many rulesets as the kernel stacks leave the program to its filter and limits.
+void limitFiles(const Reach &reach)
 {
     if (reach.rules.empty())
-        return true;
+        return;
     const landlock_ruleset_attr rules{reach.handled};
     const long ruleset = ::syscall(SYS_landlock_create_ruleset, &rules, sizeof rules, 0);
     if (ruleset < 0)
-        return false;
+        return;
     bool added = true;
     for (const landlock_path_beneath_attr &rule : reach.rules)
         added = added && ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) == 0;
-    const bool restricted = added && ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+    if (added)
+        ::syscall(SYS_landlock_restrict_self, ruleset, 0);
     ::close(static_cast<int>(ruleset));
-    return restricted;
 }
 
 // No capability now or after the exec, even for root.
@@ -167,8 +172,17 @@ bool dropCapabilities()
     return ::syscall(SYS_capset, &header, none) == 0;
 }
 
+// Leaves the step that could not be taken, and why, in the keeper's record for the window, and ends the
+// program before its exec.
+[[noreturn]] void refuse(const Start &start, const char *step)
+{
+    start.keeper->refusedStep = step;
+    start.keeper->refusedError = errno;
+    ::_exit(ReaderSandbox::notSandboxedStatus);
+}
+
 // Only system calls between vfork and exec: the program borrows the keeper's memory until it execs, so it
-// writes nothing but its own stack and never returns.
+// writes nothing but its own stack and, when a step fails, the keeper's record; it never returns.
 [[noreturn]] void becomeProgram(const Start &start, pid_t keeper)
 {
     const Sandbox &sandbox = start.sandbox;
@@ -186,14 +200,15 @@ bool dropCapabilities()
     // The program's descriptor lies above what it may open, so nothing takes its place once the exec closed it.
     constexpr int program = ReaderSandbox::programDescriptor;
     if (::dup3(start.program, program, O_CLOEXEC) != program)
-        ::_exit(ReaderSandbox::notSandboxedStatus);
+        refuse(start, "program descriptor");
 
     // Killed with its keeper, which is checked to be still there.
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != keeper)
-        ::_exit(ReaderSandbox::notSandboxedStatus);
+        refuse(start, "parent-death signal");
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        refuse(start, "no new privileges");
     // Landlock's ruleset is a descriptor of its own, made before the limit on them.
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !limitFiles(start.reach))
-        ::_exit(ReaderSandbox::notSandboxedStatus);
+    limitFiles(start.reach);
     const Limits &limits = start.limits;
     const rlimit space{limits.addressSpace, limits.addressSpace};
     const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds + 1)};
@@ -202,13 +217,13 @@ bool dropCapabilities()
     if (::setrlimit(RLIMIT_AS, &space) != 0 || ::setrlimit(RLIMIT_CPU, &cpu) != 0 ||
         ::setrlimit(RLIMIT_CORE, &none) != 0 || ::setrlimit(RLIMIT_FSIZE, &none) != 0 ||
         ::setrlimit(RLIMIT_NPROC, &none) != 0 || ::setrlimit(RLIMIT_NOFILE, &files) != 0)
-        ::_exit(ReaderSandbox::notSandboxedStatus);
+        refuse(start, "resource limits");
     ::close_range(static_cast<unsigned>(firstClosed), program - 1, 0);
     ::close_range(program + 1, ~0U, 0);
     if (!dropCapabilities())
-        ::_exit(ReaderSandbox::notSandboxedStatus);
+        refuse(start, "capabilities");
     if (start.filter && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, start.filter) != 0)
-        ::_exit(ReaderSandbox::notSandboxedStatus);
+        refuse(start, "system-call filter");
     ::syscall(SYS_execveat, program, "", start.argv, start.environment, AT_EMPTY_PATH);
     ::_exit(notStartedStatus);
 }
@@ -529,6 +544,9 @@ void judgeEnd(const Keeper &ended, Result &result)
             result.outcome = Result::Outcome::NotStarted;
         else if (result.code == ReaderSandbox::notSandboxedStatus)
             result.outcome = Result::Outcome::NotSandboxed;
+        if (result.outcome == Result::Outcome::NotSandboxed && ended.refusedStep)
+            result.refusal = QStringLiteral("%1: %2").arg(QLatin1StringView(ended.refusedStep),
+                                                          QString::fromLocal8Bit(::strerror(ended.refusedError)));
     }
 }
 } // namespace
@@ -552,14 +570,14 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     int ends[2];
     if (!executable.isOpen() || !nothing.isOpen() || !stopped.isOpen() || !window.isOpen() ||
         ::pipe2(ends, O_CLOEXEC) != 0)
-        return {Result::Outcome::NotStarted, 0, {}};
+        return {Result::Outcome::NotStarted, 0, {}, {}};
     const FileHandle reading(ends[0]);
     FileHandle writing(ends[1]);
 
     void *const stack =
         ::mmap(nullptr, keeperSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED)
-        return {Result::Outcome::NotStarted, 0, {}};
+        return {Result::Outcome::NotStarted, 0, {}, {}};
     Keeper *const keeper = new (stack) Keeper;
     const Start start{limits,
                       sandbox,
@@ -581,14 +599,14 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     const pid_t pid = startKeeper(stack, start, pidfd);
     if (pid < 0) {
         ::munmap(stack, keeperSize);
-        return {Result::Outcome::NotStarted, 0, {}};
+        return {Result::Outcome::NotStarted, 0, {}, {}};
     }
     // Set from both sides, so that the group exists whichever of the two gets there first.
     ::setpgid(pid, pid);
     const Registered registered(pid);
     writing = FileHandle();
 
-    Result result{Result::Outcome::Exited, 0, {}};
+    Result result{Result::Outcome::Exited, 0, {}, {}};
     takeOutput(reading.get(), stopped.get(), deadline, limits, taker, result);
     if (result.outcome != Result::Outcome::Exited) {
         killGroup(pid, pidfd, stack);

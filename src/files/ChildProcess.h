@@ -64,6 +64,9 @@ struct Result
     int code = 0;
     // Empty when the output went to a taker.
     QByteArray output;
+    // For NotSandboxed, the step of the sandbox the system refused and why, where the program's starter
+    // knows it; empty where the program itself ended so.
+    QString refusal;
 };
 
 // Takes the output piece by piece as it comes, rather than gathered; false to end the program at once.

@@ -32,11 +32,29 @@ NumberedError notStarted(const QString &reader)
                          QStringLiteral("The Jet reader '%1' could not be started.").arg(reader));
 }
 
-NumberedError notSandboxed(const QString &path)
+// Says which step the system refused, where that is known, so that the person (or whoever looks after the
+// system) can tell a container's policy from a damaged installation.
+NumberedError notSandboxed(const QString &path, const QString &refusal = {})
 {
-    return NumberedError(
-        ErrorNumber::EngineError,
-        QStringLiteral("The Jet reader's sandbox could not be set up on this system, so '%1' was not read.").arg(path));
+    if (refusal.isEmpty())
+        return NumberedError(
+            ErrorNumber::EngineError,
+            QStringLiteral("The Jet reader's sandbox could not be set up on this system, so '%1' was not read.")
+                .arg(path));
+    return NumberedError(ErrorNumber::EngineError,
+                         QStringLiteral("The Jet reader's sandbox could not be set up on this system (%2), so '%1' "
+                                        "was not read.")
+                             .arg(path, refusal));
+}
+
+// The sandbox library's word of why it could not shut the reader in, as plain printable text.
+QString refusalOf(QByteArrayView line)
+{
+    const qsizetype end = line.indexOf('\n');
+    QString refusal;
+    for (const char c : line.first(end < 0 ? line.size() : end))
+        refusal += c >= ' ' && c < 0x7f ? QLatin1Char(c) : QLatin1Char('?');
+    return refusal;
 }
 
 NumberedError cutOff(const QString &path, const QString &limit)
@@ -61,6 +79,18 @@ FileHandle openForReader(const QString &path)
     return file;
 }
 
+// How a reader that never showed the sandbox's mark ended, where that tells something: a loader that could
+// not start it, or a signal before it was shut in.
+QString endBeforeTheMark(const ChildProcess::Result &result)
+{
+    using Outcome = ChildProcess::Result::Outcome;
+    if (result.outcome == Outcome::Signalled)
+        return QStringLiteral("the reader was ended by signal %1 before it was shut in").arg(result.code);
+    if (result.outcome == Outcome::Exited && result.code != 0)
+        return QStringLiteral("the reader ended with status %1 before it was shut in").arg(result.code);
+    return {};
+}
+
 // Throws what a reader's end means when it was cancelled, never started, left unsandboxed or cut off by its
 // limits; returns for a reader that ran its course, so that its output decides.
 void throwIfCutShort(const ChildProcess::Result &result, const QString &reader, const QString &path)
@@ -72,7 +102,7 @@ void throwIfCutShort(const ChildProcess::Result &result, const QString &reader, 
     case Outcome::NotStarted:
         throw notStarted(reader);
     case Outcome::NotSandboxed:
-        throw notSandboxed(path);
+        throw notSandboxed(path, result.refusal);
     case Outcome::TimedOut:
         throw cutOff(path, QStringLiteral("%1 seconds")
                                .arg(std::chrono::duration_cast<std::chrono::seconds>(readerLimits.wallClock).count()));
@@ -109,18 +139,31 @@ void read(const QString &reader, const QString &path, const QStringList &argumen
     ChildProcess::Limits limits = readerLimits;
     if (stop.stop_possible())
         limits.wallClock = {};
-    // Output that does not start with the sandbox's mark comes from a reader the sandbox never reached.
+    // Output that does not start with the sandbox's mark comes from a reader the sandbox never reached, or
+    // from the sandbox library saying on one line why it could not shut the reader in.
     const QByteArrayView mark(ReaderSandbox::sealedMark.data(), qsizetype(ReaderSandbox::sealedMark.size()));
+    const QByteArrayView unsealed(ReaderSandbox::unsealedMark.data(), qsizetype(ReaderSandbox::unsealedMark.size()));
+    const auto reasonLength = qsizetype(ReaderSandbox::reasonLength);
     QByteArray start;
+    QByteArray refusal;
     bool marked = false;
     std::exception_ptr thrown;
     const auto take = [&](QByteArrayView piece) {
+        if (start.startsWith(unsealed)) {
+            refusal += piece.first(std::min(piece.size(), reasonLength - refusal.size()));
+            return !refusal.contains('\n') && refusal.size() < reasonLength;
+        }
         if (!marked) {
             const qsizetype needed = std::min(mark.size() - start.size(), piece.size());
             start += piece.first(needed);
             piece = piece.sliced(needed);
             if (start.size() < mark.size())
                 return true;
+            if (start.startsWith(unsealed)) {
+                refusal = start.sliced(unsealed.size());
+                refusal += piece.first(std::min(piece.size(), reasonLength));
+                return !refusal.contains('\n') && refusal.size() < reasonLength;
+            }
             if (start != mark)
                 return false;
             marked = true;
@@ -135,7 +178,7 @@ void read(const QString &reader, const QString &path, const QStringList &argumen
     const ChildProcess::Result result = ChildProcess::run(reader, arguments, limits, sandbox, std::move(stop), take);
     throwIfCutShort(result, reader, path);
     if (!marked)
-        throw notSandboxed(path);
+        throw notSandboxed(path, refusal.isEmpty() ? endBeforeTheMark(result) : refusalOf(refusal));
     if (thrown)
         std::rethrow_exception(thrown);
     if (result.outcome != ChildProcess::Result::Outcome::Exited || result.code != 0)

@@ -4,6 +4,7 @@
 
 #include <seccomp.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -97,6 +98,12 @@ std::vector<sock_filter> loadingFilter()
 bool installReadingFilter()
 {
     const Filter filter = newFilter();
-    return filter && allowReading(filter.get(), false) && seccomp_load(filter.get()) == 0;
+    if (!filter || !allowReading(filter.get(), false))
+        return false;
+    // The library gives the kernel's error as its result, and leaves errno as it finds it.
+    const int loaded = seccomp_load(filter.get());
+    if (loaded != 0)
+        errno = -loaded;
+    return loaded == 0;
 }
 } // namespace ReaderSandbox

@@ -2,6 +2,7 @@
 
 #include <linux/filter.h>
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -36,10 +37,14 @@ inline constexpr int notSandboxedStatus = 126;
 // What the sandbox library writes first on the output once the reading filter holds: output without it
 // came from a reader the library never reached (a static binary, a loader that ignored the preload).
 inline constexpr std::string_view sealedMark{"\x7fsandboxed\n"};
+// What the sandbox library writes instead when it cannot shut the reader in, followed by why on one line
+// of at most reasonLength bytes; the reader then ends with notSandboxedStatus.
+inline constexpr std::string_view unsealedMark{"\x7funsealed "};
+inline constexpr std::size_t reasonLength = 200;
 
 // The loading filter as a BPF program, ready for prctl in a child that must not allocate; empty if
 // the system's seccomp library cannot build it.
 std::vector<sock_filter> loadingFilter();
-// Installs the reading filter in the calling process; false if it cannot.
+// Installs the reading filter in the calling process; false, with errno set, if it cannot.
 bool installReadingFilter();
 } // namespace ReaderSandbox

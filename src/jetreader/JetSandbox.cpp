@@ -13,7 +13,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string_view>
 
 namespace {
 // Opens, through libmdb's own set-up, the text conversion it will use for the file on standard input: it
@@ -37,22 +40,40 @@ void loadConversion()
     mdb_iconv_init(&mdb);
 }
 
-// No file right at all, where the kernel has Landlock; a kernel without it is left to the filter alone.
-bool dropFileRights()
+// No file right at all, where the system lets the reader have Landlock. Landlock only backs up the reading
+// filter, which allows no open at all: a kernel without it, a container's filter that refuses it, or a
+// process already holding as many rulesets as the kernel stacks leave the reader to that filter.
+void dropFileRights()
 {
     const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
     if (abi < 0)
-        return errno == ENOSYS || errno == EOPNOTSUPP;
+        return;
     landlock_ruleset_attr rules{};
     rules.handled_access_fs = (LANDLOCK_ACCESS_FS_MAKE_SYM << 1) - 1;
     if (abi >= 2)
         rules.handled_access_fs |= LANDLOCK_ACCESS_FS_REFER;
     const long ruleset = ::syscall(SYS_landlock_create_ruleset, &rules, sizeof rules, 0);
     if (ruleset < 0)
-        return false;
-    const bool restricted = ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+        return;
+    ::syscall(SYS_landlock_restrict_self, ruleset, 0);
     ::close(static_cast<int>(ruleset));
-    return restricted;
+}
+
+// Says on the output which step could not be taken and why, in place of the mark, and ends the reader.
+[[noreturn]] void refuse(const char *step)
+{
+    const std::string_view error = ::strerror(errno);
+    char line[ReaderSandbox::reasonLength];
+    std::size_t length = 0;
+    for (const std::string_view part :
+         {ReaderSandbox::unsealedMark, std::string_view(step), std::string_view(": "), error, std::string_view("\n")}) {
+        const std::size_t taken = std::min(part.size(), sizeof line - length);
+        std::memcpy(line + length, part.data(), taken);
+        length += taken;
+    }
+    line[length - 1] = '\n';
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line, length);
+    ::_exit(ReaderSandbox::notSandboxedStatus);
 }
 
 __attribute__((constructor)) void shutIn()
@@ -61,8 +82,11 @@ __attribute__((constructor)) void shutIn()
     loadConversion();
     // Landlock's ruleset is a descriptor of its own, made before the limit allows no more.
     const rlimit descriptors{ReaderSandbox::readerDescriptors, ReaderSandbox::readerDescriptors};
-    if (!dropFileRights() || ::setrlimit(RLIMIT_NOFILE, &descriptors) != 0 || !ReaderSandbox::installReadingFilter())
-        ::_exit(ReaderSandbox::notSandboxedStatus);
+    dropFileRights();
+    if (::setrlimit(RLIMIT_NOFILE, &descriptors) != 0)
+        refuse("descriptor limit");
+    if (!ReaderSandbox::installReadingFilter())
+        refuse("system-call filter");
     const std::string_view mark = ReaderSandbox::sealedMark;
     if (::write(STDOUT_FILENO, mark.data(), mark.size()) != static_cast<ssize_t>(mark.size()))
         ::_exit(ReaderSandbox::notSandboxedStatus);

@@ -5,6 +5,7 @@
 #include "support/ListingFixture.h"
 #include "support/PeakMemory.h"
 #include "support/Processes.h"
+#include "support/SandboxSupport.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <stop_token>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -91,6 +93,7 @@ protected:
 // through would give: a file that holds no listing.
 TEST_F(JetReaderSandboxTest, EveryActOutsideReadingKillsTheReader)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     for (const char *act : {"open", "socket", "ptrace", "peek", "kill", "fork", "unlink", "rename", "chmod",
                             "ftruncate", "truncate", "setsid", "exec", "mprotect"}) {
         SCOPED_TRACE(act);
@@ -102,13 +105,17 @@ TEST_F(JetReaderSandboxTest, EveryActOutsideReadingKillsTheReader)
 }
 
 // A reader linked statically never loads the sandbox library, so only what its starter set up holds it: it
-// cannot clear its parent-death signal, exec once more, or open a file that is not one of its libraries.
+// cannot clear its parent-death signal, exec once more, or open a file that is not one of its libraries. On a
+// system that refuses Landlock only its filter holds it, which lets it open files for reading.
 TEST_F(JetReaderSandboxTest, AStaticReaderIsHeldByWhatItsStarterSetUp)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     const QString standIn = QStringLiteral(SORVIX_STATIC_STANDIN);
     for (const char *act : {"pdeathsig", "exec", "open"}) {
         SCOPED_TRACE(act);
-        EXPECT_EQ(openWith(QString::fromLatin1(act), standIn), QString(damaged).arg(listing).toStdString());
+        const bool refused = act != std::string_view("open") || SandboxSupport::landlockHolds();
+        EXPECT_EQ(openWith(QString::fromLatin1(act), standIn),
+                  QString(refused ? damaged : notValid).arg(listing).toStdString());
         expectNothingChanged();
     }
     EXPECT_EQ(openWith(QStringLiteral("answer"), standIn), QString(notValid).arg(listing).toStdString());
@@ -150,6 +157,7 @@ TEST_F(JetReaderSandboxTest, AReaderAndWhatItStartedEndWithTheProgramThatStarted
 // read runs in a test program started afresh, whose peak so far is its own start.
 TEST_F(JetReaderSandboxTest, WhatAReaderWritesCostsNoMoreThanTheListingNeeds)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     const QByteArray peakRead = qgetenv("SORVIX_PEAK_READ");
     if (!peakRead.isEmpty()) {
         const long before = peakResidentKiB();
@@ -187,6 +195,7 @@ TEST_F(JetReaderSandboxTest, WhatAReaderWritesCostsNoMoreThanTheListingNeeds)
 // what happened, and no reader is left.
 TEST_F(JetReaderSandboxTest, AReaderThatMisbehavesGivesAMessageInTime)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     for (const char *setting : {"MDBOPTS", "MDB_JET3_CHARSET", "MDBICONV"})
         qputenv(setting, "set");
     // A reader that spins is cut off after its 3 seconds of work. A read the person can cancel has no wall clock
@@ -235,7 +244,31 @@ TEST_F(JetReaderSandboxTest, AReaderThatCannotStartOrBeSandboxedSaysSo)
                                      "system, so '%1' was not read.")
                           .arg(listing),
                       48));
-    EXPECT_TRUE(childrenOf(::getpid()).empty());
+    QFile::remove(alone);
+
+    // A step the system refuses is named, whether the reader's starter or the reader itself found it refused.
+    const QString refused = QStringLiteral("The Jet reader's sandbox could not be set up on this system (%1), so "
+                                           "'%2' was not read.");
+    // The reader itself only gets that far where its starter could set up its part; elsewhere the system
+    // already refuses what a container's filter is made to refuse here.
+    const bool filtersAllowed = SandboxSupport::whyNoSystemCallFilter().empty();
+    if (filtersAllowed) {
+        EXPECT_EQ(openWith(QStringLiteral("unsealed"), QStringLiteral(SORVIX_STATIC_STANDIN)),
+                  QStringLiteral("Error Number:  3000 - ")
+                      .append(refused.arg(QStringLiteral("descriptor limit: Invalid argument"), listing))
+                      .toStdString());
+    }
+    QStringList arguments{QStringLiteral(SORVIX_JET_READER), listing};
+    if (filtersAllowed)
+        arguments.prepend(QStringLiteral("--refused"));
+    QProcess program;
+    program.start(QStringLiteral(SORVIX_JET_READ_ONCE), arguments);
+    ASSERT_TRUE(program.waitForFinished());
+    EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardOutput()),
+              QStringLiteral("3000 ")
+                  .append(refused.arg(QStringLiteral("system-call filter: Operation not permitted"), listing))
+                  .append(u'\n'));
+    expectNothingChanged();
 }
 
 // A file that never ends (a named pipe held open here, as a stalled disk would): its read is cut off at the
@@ -243,6 +276,7 @@ TEST_F(JetReaderSandboxTest, AReaderThatCannotStartOrBeSandboxedSaysSo)
 // killed, its reader goes with it.
 TEST_F(JetReaderSandboxTest, AReadOfAStalledFileIsCutOffOrStoppedAndEndsWithItsProgram)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     const QString slow = pathOf(QStringLiteral("slow.MDB"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(slow).constData(), 0600), 0);
     QFile writer(slow);

@@ -2,6 +2,7 @@
 #include "store/ListingTreeRows.h"
 #include "support/JetListingWriter.h"
 #include "support/ListingFixture.h"
+#include "support/SandboxSupport.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -19,6 +20,7 @@ protected:
 
 TEST_F(DamagedJetTest, EveryDamagedListingOpensOrFailsCleanly)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     const JetListingWriter::Listing originals[] = {JetListingWriter::generated(12, 40),
                                                    JetListingWriter::generated(300, 2000)};
     const QByteArray listings[] = {JetListingWriter::jet3(originals[0]), JetListingWriter::jet3(originals[1])};

@@ -7,6 +7,7 @@
 #include "support/JetListingWriter.h"
 #include "support/ListingFixture.h"
 #include "support/Processes.h"
+#include "support/SandboxSupport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -141,6 +142,7 @@ TEST_F(JetListingTest, WrittenListingsReadBackWithMdbJson)
 // Both formats share every step after the file is read: the same rows give the same tree.
 TEST_F(JetListingTest, AJetListingOpensAsTheSameListingInOurFormatWould)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     const JetListing listing = groceries();
     const QString jet = writeJet(QStringLiteral("groceries.MDB"), listing);
     state.commands.apply(CommandEvent::SelectedEntryAdded);
@@ -166,6 +168,7 @@ TEST_F(JetListingTest, AJetListingOpensAsTheSameListingInOurFormatWould)
 
 TEST_F(JetListingTest, JetFilesThatAreNoListingGetTheListingMessages)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     JetListing markerFalse = groceries();
     markerFalse.categories[0].marker = false;
     JetListing markerEmpty = groceries();
@@ -219,6 +222,7 @@ TEST_F(JetListingTest, JetFilesThatAreNoListingGetTheListingMessages)
 
 TEST_F(JetListingTest, TheAccessSamplesAreNoListings)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     if (!haveSamples())
         GTEST_SKIP() << "no Jet samples at " << samples.toStdString();
     for (const char *name : {"testV1997.mdb", "testIndexCodesV1997.mdb", "testUnicodeCompV2003.mdb"}) {
@@ -235,6 +239,7 @@ TEST_F(JetListingTest, TheAccessSamplesAreNoListings)
 // Texts come out as the file's code page means them, for Jet 3 and for Jet 4's compressed Unicode.
 TEST_F(JetListingTest, TextsAreDecodedAsTheFileMeansThem)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     if (!haveSamples())
         GTEST_SKIP() << "no Jet samples at " << samples.toStdString();
     const QString reader = QStringLiteral(SORVIX_JET_READER);
@@ -274,6 +279,7 @@ TEST_F(JetListingTest, TextsAreDecodedAsTheFileMeansThem)
 // The Windows program's file is only read: a read-only file opens, and nothing appears beside it.
 TEST_F(JetListingTest, OpeningLeavesTheJetFileAsItWas)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     const QString path = writeJet(QStringLiteral("old.MDB"), groceries());
     const QByteArray before = bytesOf(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -287,6 +293,7 @@ TEST_F(JetListingTest, OpeningLeavesTheJetFileAsItWas)
 // No goes back to the dialog. Once the file is ours, Save writes it at once.
 TEST_F(JetListingTest, SaveOfAJetListingShowsTheDialogAndAsksBeforeReplacingIt)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     const QString path = writeJet(QStringLiteral("old.MDB"), groceries());
     const QByteArray before = bytesOf(path);
     open(path);
@@ -322,6 +329,7 @@ TEST_F(JetListingTest, SaveOfAJetListingShowsTheDialogAndAsksBeforeReplacingIt)
 
 TEST_F(JetListingTest, AListingNamedAtStartUpOpensAsOpenWouldOpenIt)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     const QString path = writeJet(QStringLiteral("start.MDB"), groceries());
     openStartupListing(state, {QStringLiteral("sorvix"), path});
     EXPECT_EQ(state.dbName, path);
@@ -345,6 +353,7 @@ TEST_F(JetListingTest, AListingNamedAtStartUpOpensAsOpenWouldOpenIt)
 // file (the engine interrupted), and leaves no reader behind.
 TEST_F(JetListingTest, AReadAskedToStopGivesNoRowsFromJetOrSqlite)
 {
+    SKIP_WITHOUT_READER_SANDBOX();
     const JetListing listing = JetListingWriter::generated(40, 3000);
     const QString jet = writeJet(QStringLiteral("jet.MDB"), listing);
     const QString sqlite = pathOf(QStringLiteral("sqlite.MDB"));

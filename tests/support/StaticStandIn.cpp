@@ -1,7 +1,7 @@
 // A reader that is not one, linked statically so that the sandbox library is never loaded into it: only
-// what its starter set up holds it. It claims the sandbox's mark, acts under the name it is started by, and
-// then answers with a well-formed output that holds no table, so that an act that got through shows as a
-// file that is no listing, and one that was stopped as a damaged file.
+// what its starter set up holds it. It claims the sandbox's mark (or says why it could not be shut in), acts under the
+// name it is started by, and then answers with a well-formed output that holds no table, so that an act that got
+// through shows as a file that is no listing, and one that was stopped as a damaged file.
 #include "files/ReaderSandbox.h"
 
 #include <fcntl.h>
@@ -17,6 +17,12 @@ int main(int, char *argv[])
     const std::size_t slash = self.rfind('/');
     const std::string what = self.substr(slash + 1);
     const std::string other = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/other";
+    if (what == "unsealed") {
+        // As the sandbox library says that it could not shut the reader in.
+        const std::string_view refusal = "\x7funsealed descriptor limit: Invalid argument\n";
+        ::write(STDOUT_FILENO, refusal.data(), refusal.size());
+        return ReaderSandbox::notSandboxedStatus;
+    }
     const std::string_view mark = ReaderSandbox::sealedMark;
     ::write(STDOUT_FILENO, mark.data(), mark.size());
     if (what == "pdeathsig") {

@@ -5,6 +5,7 @@
 #include "support/JetListingWriter.h"
 #include "support/ModalAnswer.h"
 #include "support/Processes.h"
+#include "support/SandboxSupport.h"
 #include "support/ScriptedDesktop.h"
 #include "ui/MainWindow.h"
 
@@ -45,21 +46,22 @@ const struct
 
 QByteArray listingBytes(Kind kind)
 {
-    const QByteArray jet = JetListingWriter::jet3(JetListingWriter::generated(5, 40));
+    const JetListingWriter::Listing listing = JetListingWriter::generated(5, 40);
     if (kind == Kind::Jet)
-        return jet;
+        return JetListingWriter::jet3(listing);
+    // The same listing in our own format, written as Save writes it.
+    ListingRows rows;
+    rows.title = listing.categories.front().desc;
+    rows.titleKey = listing.categories.front().key;
+    for (auto category = listing.categories.begin() + 1; category != listing.categories.end(); ++category)
+        rows.categories.push_back({category->key, category->desc});
+    for (const JetListingWriter::ItemRow &item : listing.items)
+        rows.items.push_back({item.cat, item.desc});
     const QTemporaryDir folder;
-    const QString jetPath = folder.filePath(QStringLiteral("jet.MDB"));
-    const QString sqlitePath = folder.filePath(QStringLiteral("sqlite.MDB"));
-    QFile jetFile(jetPath);
-    if (!jetFile.open(QIODevice::WriteOnly) || jetFile.write(jet) != jet.size())
-        return {};
-    jetFile.close();
-    ListingFiles files;
-    files.setJetReader(QStringLiteral(SORVIX_JET_READER));
-    files.write(sqlitePath, *files.read(jetPath));
-    QFile sqliteFile(sqlitePath);
-    return sqliteFile.open(QIODevice::ReadOnly) ? sqliteFile.readAll() : QByteArray();
+    const QString path = folder.filePath(QStringLiteral("sqlite.MDB"));
+    ListingFiles().write(path, rows);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Ticks in the window's thread as often as it can, and keeps the longest wait between two ticks: the longest the
@@ -99,6 +101,9 @@ TEST(StalledDiskTest, CancelEndsTheOpenOfAListingOnAStalledDiskWithNothingChange
 {
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.name);
+        // Where the reader cannot be shut in, no Jet listing is read at all: there is no read to stall.
+        if (k.kind == Kind::Jet && !SandboxSupport::whyNoSystemCallFilter().empty())
+            continue;
         StalledDisk disk(listingBytes(k.kind), QStringLiteral("listing.MDB"));
         if (!disk.whyNot().isEmpty())
             GTEST_SKIP() << disk.whyNot().toStdString();
@@ -166,6 +171,9 @@ TEST(StalledDiskTest, KillingTheWindowWhileItReadsFromAStalledDiskLeavesNoReader
 {
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.name);
+        // Where the reader cannot be shut in, no Jet listing is read at all: there is no read to stall.
+        if (k.kind == Kind::Jet && !SandboxSupport::whyNoSystemCallFilter().empty())
+            continue;
         StalledDisk disk(listingBytes(k.kind), QStringLiteral("listing.MDB"));
         if (!disk.whyNot().isEmpty())
             GTEST_SKIP() << disk.whyNot().toStdString();
