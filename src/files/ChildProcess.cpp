@@ -222,7 +222,7 @@ bool dropCapabilities()
     ::close_range(program + 1, ~0U, 0);
     if (!dropCapabilities())
         refuse(start, "capabilities");
-    if (start.filter && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, start.filter) != 0)
+    if (start.filter && ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, start.filter) != 0)
         refuse(start, "system-call filter");
     ::syscall(SYS_execveat, program, "", start.argv, start.environment, AT_EMPTY_PATH);
     ::_exit(notStartedStatus);

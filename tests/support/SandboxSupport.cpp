@@ -32,7 +32,7 @@ std::string whyNoSystemCallFilter()
     static const int error = inChild([] {
         sock_filter allowAll = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
         const sock_fprog program{1, &allowAll};
-        return ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0 ? 0 : errno;
+        return ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0 ? 0 : errno;
     });
     return error == 0 ? std::string() : std::string(std::strerror(error));
 }
