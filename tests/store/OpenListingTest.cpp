@@ -399,6 +399,8 @@ TEST_F(OpenListingTest, ASocketOrANameThatIsNotUtf8GetsAClearMessage)
         expectUntouched();
     }
     ::close(listening);
+    // QTemporaryDir cannot name it to remove it.
+    ::unlink(rawName.constData());
 }
 
 TEST_F(OpenListingTest, AWriteAheadLogListingOpensAndLeavesTheFolderAsItWasAndRemovalLeavesNothing)
