@@ -113,7 +113,7 @@ TEST_F(JetReaderSandboxTest, AStaticReaderIsHeldByWhatItsStarterSetUp)
     const QString standIn = QStringLiteral(SORVIX_STATIC_STANDIN);
     for (const char *act : {"pdeathsig", "exec", "open"}) {
         SCOPED_TRACE(act);
-        const bool refused = act != std::string_view("open") || SandboxSupport::landlockHolds();
+        const bool refused = act != std::string_view("open") || SandboxSupport::landlockHolds(SORVIX_STATIC_STANDIN);
         EXPECT_EQ(openWith(QString::fromLatin1(act), standIn),
                   QString(refused ? damaged : notValid).arg(listing).toStdString());
         expectNothingChanged();

@@ -9,8 +9,10 @@
 namespace SandboxSupport {
 // Empty where a child may install a system-call filter of its own; else why it may not.
 std::string whyNoSystemCallFilter();
-// Whether a child can shut itself in with Landlock.
-bool landlockHolds();
+// Whether a child can shut itself in with Landlock to the given file, as the reader's starter shuts the
+// reader in with its own program: a kernel without Landlock, a container's filter or a file system that
+// Landlock cannot hold rules for (the reader then goes on without it) say no.
+bool landlockHolds(const char *file);
 } // namespace SandboxSupport
 
 // Skips the test where the reader's sandbox cannot be set up at all, saying why.
