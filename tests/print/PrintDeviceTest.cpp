@@ -1,12 +1,17 @@
 #include "desktop/qt/PrintDevice.h"
 #include "model/NumberedError.h"
+#include "print/qt/PrinterChoice.h"
 #include "print/qt/QtPrinter.h"
 #include "support/ModalAnswer.h"
 #include "support/QStringPrinter.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,4 +124,34 @@ TEST_F(PrinterDialogTest, AKeptDialogShowsThePrinterAsItIsNow)
         shown->accept();
     });
     EXPECT_EQ(qprinter.outputFileName(), fileNamed("elsewhere.pdf"));
+}
+
+// What was chosen is kept for the next start; a choice the same as the kept one leaves the settings file alone.
+TEST(PrinterChoiceTest, AChangedChoiceIsKeptAndAnUnchangedOneLeavesTheFileAsItWas)
+{
+    QTemporaryDir folder;
+    QPrinter chosen;
+    chosen.setOutputFormat(QPrinter::PdfFormat);
+    chosen.setOutputFileName(folder.filePath(QStringLiteral("kept.pdf")));
+    chosen.setCopyCount(2);
+    PrinterChoice::keep(chosen);
+    const QString file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("sorvix"), QStringLiteral("sorvix"))
+            .fileName();
+    // Dated a day back, the file would be dated now if it were written again.
+    const QDateTime dayBefore = QDateTime::currentDateTimeUtc().addDays(-1);
+    {
+        QFile settings(file);
+        ASSERT_TRUE(settings.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(settings.setFileTime(dayBefore, QFileDevice::FileModificationTime));
+    }
+    PrinterChoice::keep(chosen);
+    EXPECT_EQ(QFileInfo(file).lastModified().toSecsSinceEpoch(), dayBefore.toSecsSinceEpoch());
+
+    chosen.setCopyCount(3);
+    PrinterChoice::keep(chosen);
+    QPrinter restored;
+    PrinterChoice::restore(restored);
+    EXPECT_EQ(restored.copyCount(), 3);
+    EXPECT_EQ(restored.outputFileName(), chosen.outputFileName());
 }
