@@ -4,6 +4,7 @@
 #include "listing/ListingTree.h"
 #include "model/SortedListBox.h"
 #include "print/PrintOrder.h"
+#include "ui/Program.h"
 
 #include <QCollator>
 #include <QFontMetricsF>
@@ -198,6 +199,9 @@ void printToPdf(benchmark::State &run)
                 .count();
         },
         [&] {
+            // A plain program's allocator raises its thresholds to the PDF engine's page buffers after the
+            // first page; here the benchmark's are those of the program, which Print raises.
+            const LargeBlocksFromHeap plainProgram;
             drawWithPlainPainter(lines, printer, folder.filePath(QStringLiteral("floor.pdf")));
             BenchWindow::settle();
         });
