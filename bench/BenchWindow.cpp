@@ -1,37 +1,26 @@
 #include "BenchWindow.h"
 
-#include "print/qt/QtPrinter.h"
 #include "ui/ListBoxView.h"
 #include "ui/ListingTreeView.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLibrary>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
 
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-
-// Prints into the benchmark's PDF file without a dialog: the print dialog is answered Print at once.
-struct BenchDesktop::Pdf : PrinterDialog
-{
-    explicit Pdf(const QString &file)
-    {
-        qprinter.setOutputFormat(QPrinter::PdfFormat);
-        qprinter.setOutputFileName(file);
-    }
-    void showPrinter() override {}
-    bool showPrint() override { return true; }
-    QPrinter qprinter{QPrinter::HighResolution};
-    QtPrinter printer{qprinter};
-};
 
 // Answers each file dialog from its own event loop as soon as it shows.
 struct BenchDesktop::Answerer : QObject
@@ -63,6 +52,48 @@ struct BenchDesktop::Answerer : QObject
     QString path;
 };
 
+// Answers each print dialog from its own event loop as soon as it shows: "Print to File (PDF)", the last of
+// the printers, into the given file, then OK, as a person does in Print Setup and then again in Print.
+struct BenchDesktop::PrintAnswerer : QObject
+{
+    PrintAnswerer(BenchDesktop &desktop, const QString &pdf)
+        : desktop(desktop)
+        , pdf(pdf)
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QPrintDialog *>(object);
+        if (event->type() == QEvent::Show && dialog) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, dialog = QPointer<QPrintDialog>(dialog)] {
+                    if (!dialog)
+                        return;
+                    printer = dialog->printer();
+                    auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+                    auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+                    if (!printers || !file) {
+                        dialog->reject();
+                        return;
+                    }
+                    if (printers->currentIndex() != printers->count() - 1)
+                        printers->setCurrentIndex(printers->count() - 1);
+                    if (file->text() != pdf)
+                        file->setText(pdf);
+                    desktop.answeredAt_ = std::chrono::steady_clock::now();
+                    dialog->accept();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    BenchDesktop &desktop;
+    QString pdf;
+    QPrinter *printer = nullptr;
+};
+
 BenchDesktop::BenchDesktop() = default;
 BenchDesktop::~BenchDesktop() = default;
 
@@ -71,19 +102,16 @@ void BenchDesktop::chooseInDialog(const QString &path)
     answerer_ = std::make_unique<Answerer>(*this, path);
 }
 
-void BenchDesktop::printInto(const QString &pdf)
+QPrinter &BenchDesktop::printInto(const QString &pdf)
 {
-    pdf_ = std::make_unique<Pdf>(pdf);
-}
-
-Printer &BenchDesktop::printer()
-{
-    return pdf_ ? pdf_->printer : QtDesktop::printer();
-}
-
-PrinterDialog &BenchDesktop::printerDialog()
-{
-    return pdf_ ? static_cast<PrinterDialog &>(*pdf_) : QtDesktop::printerDialog();
+    // Loaded from where it was built, the desktop finds the printing library by its name.
+    if (!QLibrary(QStringLiteral(SORVIX_PRINT_LIBRARY)).load())
+        throw std::runtime_error("the printing library did not load");
+    printAnswerer_ = std::make_unique<PrintAnswerer>(*this, pdf);
+    QtDesktop::printerDialog().showPrinter();
+    if (!printAnswerer_->printer || printAnswerer_->printer->outputFileName() != pdf)
+        throw std::runtime_error("Print Setup did not choose the PDF file");
+    return *printAnswerer_->printer;
 }
 
 MessageAnswer BenchDesktop::Messages::show(const QString &text, MessageCode, const QString &)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The real main window, shown (offscreen), on a desktop that answers for the person: the file
-// dialog picks a given file, the input box types a given text, and the printer prints into a PDF.
+// dialog picks a given file, the input box types a given text, and the print dialog prints into a PDF.
 #include "desktop/qt/QtDesktop.h"
 #include "document/MainState.h"
 #include "ui/MainWindow.h"
@@ -26,16 +26,15 @@ public:
     void chooseInDialog(const QString &path);
     std::chrono::steady_clock::time_point answeredAt() const { return answeredAt_; }
     void typeText(const QString &text) { input_.text = text; }
-    // Every later Print goes into this PDF file.
-    void printInto(const QString &pdf);
+    // Print Setup, in the program's own print dialog, chooses to print into this PDF file; from then on each
+    // print dialog is answered OK as soon as it shows, and answeredAt() is that moment. The printer is given back.
+    QPrinter &printInto(const QString &pdf);
     // Messages shown since the start; a benchmark that meets one is not timing what it says.
     int messagesShown() const { return messages_.shown; }
 
     MessageBox &messageBox() override { return messages_; }
     InputBox &inputBox() override { return input_; }
     FileDialog &fileDialog() override { return answerer_ ? QtDesktop::fileDialog() : file_; }
-    Printer &printer() override;
-    PrinterDialog &printerDialog() override;
 
 private:
     struct Messages : MessageBox
@@ -57,14 +56,14 @@ private:
         std::optional<QString> choose(Purpose) override { return path; }
         QString path;
     };
-    struct Pdf;
     struct Answerer;
+    struct PrintAnswerer;
 
     Messages messages_;
     Input input_;
     File file_;
-    std::unique_ptr<Pdf> pdf_;
     std::unique_ptr<Answerer> answerer_;
+    std::unique_ptr<PrintAnswerer> printAnswerer_;
     std::chrono::steady_clock::time_point answeredAt_;
 };
 

@@ -4,6 +4,7 @@
 #include "listing/ListingTree.h"
 #include "model/SortedListBox.h"
 #include "print/PrintOrder.h"
+#include "ui/Program.h"
 
 #include <QCollator>
 #include <QFontMetricsF>
@@ -14,6 +15,7 @@
 #include "Paired.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -68,11 +70,14 @@ QFont floorFont(FloorFont which)
     return font;
 }
 
-// The floor: the same lines in the same fonts, within 15 mm margins, with the continued headings
-// and the "Page n of m" lines, drawn with plain QPainter calls once the pages are counted.
-void drawWithPlainPainter(const std::vector<FloorLine> &lines, const QString &pdf)
+// The floor: the same lines in the same fonts, on the same paper at the same resolution as the program's
+// printer, within 15 mm margins, with the continued headings and the "Page n of m" lines, drawn with plain
+// QPainter calls once the pages are counted.
+void drawWithPlainPainter(const std::vector<FloorLine> &lines, const QPrinter &like, const QString &pdf)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter printer;
+    printer.setResolution(like.resolution());
+    printer.setPageLayout(like.pageLayout());
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     std::vector<QFont> fonts;
@@ -163,13 +168,18 @@ std::vector<FloorLine> floorLines(const QString &title, const QString &subtitle)
     return lines;
 }
 
-// Print from the File menu of the shown window, with 10,000 entries in 100 categories on the
-// Selected List, against drawing the same lines.
+// Print from the File menu of the shown window, with 10,000 entries in 100 categories on the Selected List,
+// against drawing the same lines. As in the window measure, Print Setup has chosen a PDF file in the program's
+// own print dialog, and the person's wait is timed from OK in Print's dialog (the entries are put in print
+// order after it) until the window has settled, the notice of the file included. What the measure has and
+// this leaves out: the X display (benchmarks run offscreen), and a subtitle box answered by a person (here
+// the text comes at once; the box is shown before the timed wait either way). The floor is stricter than the
+// measure's: it draws the program's own pages, with their margins, continued headings and page numbers.
 void printToPdf(benchmark::State &run)
 {
     QTemporaryDir folder;
     BenchWindow window;
-    window.desktop.printInto(folder.filePath(QStringLiteral("print.pdf")));
+    const QPrinter &printer = window.desktop.printInto(folder.filePath(QStringLiteral("print.pdf")));
     const QString subtitle = QStringLiteral("for the benchmark");
     window.desktop.typeText(subtitle);
     MainState &state = window.state;
@@ -181,13 +191,21 @@ void printToPdf(benchmark::State &run)
     BenchWindow::settle();
 
     const std::vector<FloorLine> lines = floorLines(state.tvListing.item(1).text(), subtitle);
-    Paired::compare(
-        run, [&] { window.trigger("mnuPrint"); },
+    Paired::compareTimedWithin(
+        run,
         [&] {
-            drawWithPlainPainter(lines, folder.filePath(QStringLiteral("floor.pdf")));
+            window.trigger("mnuPrint");
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - window.desktop.answeredAt())
+                .count();
+        },
+        [&] {
+            // A plain program's allocator raises its thresholds to the PDF engine's page buffers after the
+            // first page; here the benchmark's are those of the program, which Print raises.
+            const LargeBlocksFromHeap plainProgram;
+            drawWithPlainPainter(lines, printer, folder.filePath(QStringLiteral("floor.pdf")));
             BenchWindow::settle();
         });
-    run.counters["goal"] = 1.2;
+    run.counters["goal"] = 1.1;
     if (window.desktop.messagesShown() > 0)
         run.SkipWithError("a message came up");
 }

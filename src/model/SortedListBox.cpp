@@ -6,7 +6,7 @@
 
 void SortedListBox::addItem(const QString &text, qint32 itemData, quint32 flags)
 {
-    entries_.push_back({{text, itemData, flags}, std::nullopt});
+    entries_.push_back({text, itemData, flags});
 }
 
 void SortedListBox::clear()
@@ -18,7 +18,7 @@ void SortedListBox::clear()
 const SortedListBox::Entry &SortedListBox::entry(int row) const
 {
     putInOrder();
-    return entries_.at(static_cast<std::size_t>(row)).entry;
+    return entries_.at(static_cast<std::size_t>(row));
 }
 
 void SortedListBox::putInOrder() const
@@ -32,11 +32,14 @@ void SortedListBox::putInOrder() const
     QCollator collator(desktop.language() == QLocale::C ? QLocale(QLocale::English) : desktop);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setIgnorePunctuation(true);
+    // Two texts are compared as they stand rather than through collation keys: ICU passes over the start
+    // they share and takes a short way through Latin text, where a key is written out in full, level by
+    // level, for every entry; with the same order either way, comparing took half the time of the keys.
     const auto added = entries_.begin() + static_cast<std::ptrdiff_t>(ordered_);
-    for (auto it = added; it != entries_.end(); ++it)
-        it->key = collator.sortKey(it->entry.text);
-    auto before = [](const Keyed &a, const Keyed &b) { return a.key->compare(*b.key) < 0; };
-    std::stable_sort(added, entries_.end(), before);
+    auto before = [&collator](const Entry &a, const Entry &b) { return collator.compare(a.text, b.text) < 0; };
+    // Entries picked category by category in the order the tree shows them are often in order already.
+    if (!std::is_sorted(added, entries_.end(), before))
+        std::stable_sort(added, entries_.end(), before);
     std::inplace_merge(entries_.begin(), added, entries_.end(), before);
     ordered_ = entries_.size();
 }

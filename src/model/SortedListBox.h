@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QCollatorSortKey>
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 // A list box that keeps its entries in the desktop's language order, letters compared without
@@ -25,14 +23,8 @@ public:
     const Entry &entry(int row) const;
 
 private:
-    // An entry with its collation key, made once when the entry is first put in order.
-    struct Keyed
-    {
-        Entry entry;
-        std::optional<QCollatorSortKey> key;
-    };
     void putInOrder() const;
 
-    mutable std::vector<Keyed> entries_;
+    mutable std::vector<Entry> entries_;
     mutable std::size_t ordered_ = 0;
 };

@@ -27,6 +27,7 @@
 #include "ui/ListBoxView.h"
 #include "ui/ListingTreeView.h"
 #include "ui/NoticeBar.h"
+#include "ui/Program.h"
 #include "ui/Twips.h"
 #include "ui/WrappedToolTips.h"
 
@@ -517,8 +518,12 @@ void MainWindow::buildFileMenu()
     addSeparator(file, "mnuSep3");
     addCommand(file, "mnuPrintSetup", QStringLiteral("Print Set&up..."), {}, &printSetup);
     mnuPrintPreview_ = addCommand(file, "mnuPrintPreview", QStringLiteral("Print Pre&view"), {}, &previewSelectedList);
-    mnuPrint_ = addCommand(file, "mnuPrint", QStringLiteral("&Print..."), QKeySequence::Print,
-                           [this](MainState &state) { showPrintedFile(printSelectedList(state)); });
+    mnuPrint_ =
+        addCommand(file, "mnuPrint", QStringLiteral("&Print..."), QKeySequence::Print, [this](MainState &state) {
+            // Writing the pages takes and frees the PDF engine's large buffers, page after page.
+            const LargeBlocksFromHeap printing;
+            showPrintedFile(printSelectedList(state));
+        });
     addSeparator(file, "mnuSep4");
     // Exit closes the window, so that it takes the same exit path as every other way of closing it.
     QAction *exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);

@@ -17,13 +17,31 @@
 #include <malloc.h>
 #include <sys/prctl.h>
 
+namespace {
+constexpr int mappedApartFrom = 128 * 1024;
+constexpr int keptAtTop = 4 * 1024 * 1024;
+} // namespace
+
 void returnFreedMemory()
 {
     // Fixed thresholds, which the allocator would otherwise raise after each large block it gives back: large
     // blocks are mapped apart and unmapped when freed. The top of a heap is kept up to a few pages' worth of
     // work (a printed page, a read batch), so that the next one does not fault its pages in afresh.
-    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    ::mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+    ::mallopt(M_MMAP_THRESHOLD, mappedApartFrom);
+    ::mallopt(M_TRIM_THRESHOLD, keptAtTop);
+}
+
+LargeBlocksFromHeap::LargeBlocksFromHeap()
+{
+    // As high as the allocator lets either go.
+    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
+LargeBlocksFromHeap::~LargeBlocksFromHeap()
+{
+    returnFreedMemory();
+    ::malloc_trim(0);
 }
 
 int runProgram(int argc, char **argv, const std::function<void(MainWindow &, MainState &)> &beforeShow)

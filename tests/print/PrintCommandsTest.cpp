@@ -3,6 +3,8 @@
 #include "selected/SelectedList.h"
 #include "support/StateFixture.h"
 
+#include <QLocale>
+
 using Line = ScriptedDesktop::PrintedLine;
 using Lines = std::vector<Line>;
 using Prompts = std::vector<ScriptedDesktop::Prompt>;

@@ -12,34 +12,49 @@ namespace {
 constexpr double shareSureToFit = 0.8;
 } // namespace
 
+PrintPages::DeviceFont::DeviceFont(const QFont &font, QPaintDevice *device)
+    : font(font, device)
+    , metrics(this->font, device)
+    , lineSpacing(metrics.lineSpacing())
+    , ascent(metrics.ascent())
+    , averageCharWidth(metrics.averageCharWidth())
+{
+    advances.fill(unmeasured);
+}
+
+double PrintPages::DeviceFont::advance(char16_t c) const
+{
+    // Measured when first met: a document uses few of the characters, and the font loads each glyph it measures.
+    double &advance = advances[c];
+    if (advance == unmeasured) {
+        // Controls and the soft hyphen are not drawn as they stand; a character from another
+        // font would change the line's height.
+        const bool asItStands = QChar(c).isPrint() && c != u'\u00ad' && metrics.inFont(QChar(c));
+        advance = asItStands ? metrics.horizontalAdvance(QChar(c)) : notAsItStands;
+    }
+    return advance;
+}
+
 bool PrintPages::DeviceFont::surelyFits(const QString &text, double width) const
 {
-    double advance = 0;
+    double total = 0;
     for (const QChar c : text) {
-        if (c.unicode() >= advances.size() || advances[c.unicode()] < 0)
+        if (c.unicode() >= advances.size())
             return false;
-        advance += advances[c.unicode()];
+        const double advance = this->advance(c.unicode());
+        if (advance == notAsItStands)
+            return false;
+        total += advance;
     }
-    return advance <= shareSureToFit * width;
+    return total <= shareSureToFit * width;
 }
 
 PrintPages::PrintPages(const PrintDocument &document, QPrinter &printer)
     : printer_(printer)
 {
-    for (const QFont &font : document.fonts) {
-        DeviceFont device{QFont(font, &printer_)};
-        const QFontMetricsF metrics(device.font, &printer_);
-        device.lineSpacing = metrics.lineSpacing();
-        device.ascent = metrics.ascent();
-        device.averageCharWidth = metrics.averageCharWidth();
-        for (char16_t c = 0; c < device.advances.size(); ++c) {
-            // Controls and the soft hyphen are not drawn as they stand; a character from another
-            // font would change the line's height.
-            const bool asItStands = QChar(c).isPrint() && c != u'\u00ad' && metrics.inFont(QChar(c));
-            device.advances[c] = asItStands ? metrics.horizontalAdvance(QChar(c)) : -1;
-        }
-        fonts_.push_back(std::move(device));
-    }
+    fonts_.reserve(document.fonts.size());
+    for (const QFont &font : document.fonts)
+        fonts_.emplace_back(font, &printer_);
     // The painter's origin is the corner of the printable area; the paper is larger where the
     // printer cannot print to its edge.
     const QRectF printable = printer_.pageRect(QPrinter::DevicePixel);
@@ -65,10 +80,9 @@ PrintPages::PrintPages(const PrintDocument &document, QPrinter &printer)
     for (int page = 1; page <= count(); ++page) {
         const QString text = document.pageNumberFormat.arg(QString::number(page), pageCount);
         Block block = layOut({text, 0, document.pageNumberFont}, area_.width());
-        const double width =
-            block.layout
-                ? block.layout->lineAt(0).naturalTextWidth()
-                : QFontMetricsF(fonts_[static_cast<std::size_t>(block.font)].font, &printer_).horizontalAdvance(text);
+        const double width = block.layout
+                                 ? block.layout->lineAt(0).naturalTextWidth()
+                                 : fonts_[static_cast<std::size_t>(block.font)].metrics.horizontalAdvance(text);
         block.x = (area_.width() - width) / 2;
         pageNumbers_.push_back(std::move(block));
     }

@@ -2,6 +2,7 @@
 
 #include "print/qt/PrintDocument.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QRectF>
@@ -44,13 +45,20 @@ private:
     // A font at the printer's resolution, with its measures.
     struct DeviceFont
     {
+        DeviceFont(const QFont &font, QPaintDevice *device);
         QFont font;
+        QFontMetricsF metrics;
         double lineSpacing = 0;
         double ascent = 0;
         double averageCharWidth = 0;
-        // The advance of each character below 256 that the font has and draws as itself; -1 for the others.
-        std::array<double, 256> advances{};
         bool surelyFits(const QString &text, double width) const;
+
+    private:
+        // The advance of character c below 256 when the font has it and draws it as itself; notAsItStands otherwise.
+        double advance(char16_t c) const;
+        static constexpr double unmeasured = -2;
+        static constexpr double notAsItStands = -1;
+        mutable std::array<double, 256> advances;
     };
 
     Block layOut(const PrintDocument::Line &line, double width) const;

@@ -6,7 +6,10 @@
 #include <QPrinterInfo>
 #include <QSettings>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 namespace PrinterChoice {
 namespace {
@@ -39,18 +42,32 @@ std::optional<int> number(const QSettings &stored, const QString &key, int least
 
 void keep(const QPrinter &printer)
 {
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    const std::pair<const QString &, QVariant> chosen[] = {
+        {nameKey, toFile ? QString() : printer.printerName()},
+        {fileKey, toFile ? printer.outputFileName() : QString()},
+        {copiesKey, printer.copyCount()},
+        {collateKey, printer.collateCopies()},
+        {duplexKey, static_cast<int>(printer.duplex())},
+        {colourKey, static_cast<int>(printer.colorMode())},
+        {pageSizeKey, static_cast<int>(printer.pageLayout().pageSize().id())},
+        {orientationKey, static_cast<int>(printer.pageLayout().orientation())},
+    };
     QSettings stored = settings();
+    stored.beginGroup(group);
+    // Most prints go where the last one went: the settings file is rewritten, and synced to the disk, only
+    // when something changed. Values read back from the file are text.
+    const bool unchanged = stored.childKeys().size() == static_cast<qsizetype>(std::size(chosen)) &&
+                           std::all_of(std::begin(chosen), std::end(chosen), [&stored](const auto &choice) {
+                               return stored.value(choice.first).toString() == choice.second.toString();
+                           });
+    stored.endGroup();
+    if (unchanged)
+        return;
     stored.remove(group);
     stored.beginGroup(group);
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-    stored.setValue(nameKey, toFile ? QString() : printer.printerName());
-    stored.setValue(fileKey, toFile ? printer.outputFileName() : QString());
-    stored.setValue(copiesKey, printer.copyCount());
-    stored.setValue(collateKey, printer.collateCopies());
-    stored.setValue(duplexKey, static_cast<int>(printer.duplex()));
-    stored.setValue(colourKey, static_cast<int>(printer.colorMode()));
-    stored.setValue(pageSizeKey, static_cast<int>(printer.pageLayout().pageSize().id()));
-    stored.setValue(orientationKey, static_cast<int>(printer.pageLayout().orientation()));
+    for (const auto &[key, value] : chosen)
+        stored.setValue(key, value);
     stored.endGroup();
 }
 

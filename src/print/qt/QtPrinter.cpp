@@ -6,7 +6,6 @@
 
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrintPreviewDialog>
 
@@ -191,14 +190,39 @@ void QtPrinter::print(const PrintDocument &document, QPrinter &printer, bool pre
         fail(QStringLiteral("The printer could not finish the document."));
 }
 
+QtPrinterDialog::~QtPrinterDialog()
+{
+    // Gone already when the window it opened over went first.
+    delete dialog_;
+}
+
+QtPrinterDialog::Settings QtPrinterDialog::settingsOf(const QPrinter &printer)
+{
+    return {printer.outputFormat(), printer.printerName(),   printer.outputFileName(), printer.pageLayout(),
+            printer.copyCount(),    printer.collateCopies(), printer.duplex(),         printer.colorMode(),
+            printer.pageOrder(),    printer.printRange(),    printer.fromPage(),       printer.toPage()};
+}
+
 bool QtPrinterDialog::show()
 {
-    QPrintDialog dialog(&printer_, window_.data());
-    // This document has no selection and no current page to print.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
-                      QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
-    if (dialog.exec() != QDialog::Accepted)
+    // The dialog reads the printer only when it is made; one the printer was set past since (a preview's own
+    // print dialog, its page set-up) would put back what it showed last.
+    if (dialog_ && (dialog_->parentWidget() != window_.data() || accepted_ != settingsOf(printer_))) {
+        delete dialog_;
+        accepted_.reset();
+    }
+    if (!dialog_) {
+        dialog_ = new QPrintDialog(&printer_, window_.data());
+        // This document has no selection and no current page to print.
+        dialog_->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                            QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+    }
+    if (dialog_->exec() != QDialog::Accepted) {
+        delete dialog_;
+        accepted_.reset();
         return false;
+    }
+    accepted_ = settingsOf(printer_);
     PrinterChoice::keep(printer_);
     return true;
 }

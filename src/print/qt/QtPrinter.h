@@ -5,9 +5,13 @@
 #include "print/qt/PrintDocument.h"
 
 #include <QFont>
+#include <QPageLayout>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
+
+#include <optional>
 
 class PrintPages;
 
@@ -53,6 +57,9 @@ private:
     int hangingIndent_ = 0;
 };
 
+// Qt's print dialog on the printer. The dialog is made once and shown again: making it asks the print system for
+// its printers, and building and pulling down its many widgets took some 20 ms a print. A new one is made when
+// the old one could show other than what the printer is set to.
 class QtPrinterDialog : public PrinterDialog
 {
 public:
@@ -60,12 +67,37 @@ public:
         : printer_(printer)
         , window_(window)
     {}
+    ~QtPrinterDialog() override;
+    QtPrinterDialog(const QtPrinterDialog &) = delete;
+    QtPrinterDialog &operator=(const QtPrinterDialog &) = delete;
     void showPrinter() override;
     bool showPrint() override;
 
 private:
+    // What the dialog sets on the printer when it is accepted, as it was set then.
+    struct Settings
+    {
+        QPrinter::OutputFormat format;
+        QString printerName;
+        QString file;
+        QPageLayout page;
+        int copies;
+        bool collate;
+        QPrinter::DuplexMode duplex;
+        QPrinter::ColorMode colour;
+        QPrinter::PageOrder order;
+        QPrinter::PrintRange range;
+        int fromPage;
+        int toPage;
+        bool operator==(const Settings &) const = default;
+    };
+    static Settings settingsOf(const QPrinter &printer);
     bool show();
 
     QPrinter &printer_;
     const QPointer<QWidget> &window_;
+    // The dialog and what the printer took from it when it was last accepted; none until it is first shown,
+    // and again after a Cancel, which may leave choices in the dialog that the printer never took.
+    QPointer<QPrintDialog> dialog_;
+    std::optional<Settings> accepted_;
 };
