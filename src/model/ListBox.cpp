@@ -33,6 +33,11 @@ std::vector<int> ListBox::selectedRows() const
     return rows;
 }
 
+bool ListBox::hasSelection() const
+{
+    return std::any_of(entries_.begin(), entries_.end(), [](const Entry &entry) { return entry.selected; });
+}
+
 std::vector<ListBox::Entry> ListBox::takeRows(const std::vector<int> &rows)
 {
     std::vector<Entry> taken;

@@ -45,6 +45,7 @@ public:
     // Puts entries that takeRows took back at the rows they had.
     void putBackRows(const std::vector<int> &rows, std::vector<Entry> entries);
     std::vector<int> selectedRows() const;
+    bool hasSelection() const;
     // Selects exactly these rows and makes row listIndex the current entry, as the list was before a change.
     void restoreSelection(const std::vector<int> &selectedRows, int listIndex);
 
