@@ -62,6 +62,17 @@ QString CaptionButton::spokenCaption(const QString &caption)
     return withoutMnemonic(caption).simplified();
 }
 
+const QStringList &CaptionButton::linesFor(const QString &caption, const QFontMetrics &metrics, int width)
+{
+    if (width != wrappedWidth_ || caption != wrappedCaption_ || metrics != wrappedMetrics_) {
+        lines_ = wrapCaption(caption, metrics, width);
+        wrappedCaption_ = caption;
+        wrappedMetrics_ = metrics;
+        wrappedWidth_ = width;
+    }
+    return lines_;
+}
+
 void CaptionButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
@@ -76,7 +87,7 @@ void CaptionButton::paintEvent(QPaintEvent *)
     if (option.state & (QStyle::State_On | QStyle::State_Sunken))
         area.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                        style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
-    const QStringList lines = wrapCaption(caption, option.fontMetrics, area.width());
+    const QStringList &lines = linesFor(caption, option.fontMetrics, area.width());
     int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic;
     if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
         flags |= Qt::TextHideMnemonic;
