@@ -38,14 +38,13 @@ bool ListBox::hasSelection() const
     return std::any_of(entries_.begin(), entries_.end(), [](const Entry &entry) { return entry.selected; });
 }
 
-std::vector<ListBox::Entry> ListBox::takeRows(const std::vector<int> &rows)
+ListBox::TakenEntries ListBox::takeRows(const std::vector<int> &rows)
 {
-    std::vector<Entry> taken;
+    TakenEntries taken;
     if (rows.empty())
         return taken;
     for (int row : rows)
         checkRow(row, count());
-    taken.reserve(rows.size());
     if (listIndex_ >= 0) {
         const auto below = std::lower_bound(rows.begin(), rows.end(), listIndex_);
         listIndex_ =
@@ -69,7 +68,7 @@ std::vector<ListBox::Entry> ListBox::takeRows(const std::vector<int> &rows)
     return taken;
 }
 
-void ListBox::putBackRows(const std::vector<int> &rows, std::vector<Entry> entries)
+void ListBox::putBackRows(const std::vector<int> &rows, TakenEntries entries)
 {
     if (rows.size() != entries.size() || (!rows.empty() && rows.back() >= count() + static_cast<int>(rows.size())))
         throw NumberedError(ErrorNumber::InvalidIndex, QStringLiteral("Invalid property array index"));

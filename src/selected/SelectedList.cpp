@@ -104,7 +104,7 @@ private:
     const std::vector<int> &rows() const { return rows_ ? *rows_ : selectedBefore(); }
 
     std::optional<std::vector<int>> rows_;
-    std::vector<ListBox::Entry> taken_;
+    ListBox::TakenEntries taken_;
 };
 } // namespace
 
