@@ -33,14 +33,18 @@ std::vector<int> ListBox::selectedRows() const
     return rows;
 }
 
-std::vector<ListBox::Entry> ListBox::takeRows(const std::vector<int> &rows)
+bool ListBox::hasSelection() const
 {
-    std::vector<Entry> taken;
+    return std::any_of(entries_.begin(), entries_.end(), [](const Entry &entry) { return entry.selected; });
+}
+
+ListBox::TakenEntries ListBox::takeRows(const std::vector<int> &rows)
+{
+    TakenEntries taken;
     if (rows.empty())
         return taken;
     for (int row : rows)
         checkRow(row, count());
-    taken.reserve(rows.size());
     if (listIndex_ >= 0) {
         const auto below = std::lower_bound(rows.begin(), rows.end(), listIndex_);
         listIndex_ =
@@ -64,7 +68,7 @@ std::vector<ListBox::Entry> ListBox::takeRows(const std::vector<int> &rows)
     return taken;
 }
 
-void ListBox::putBackRows(const std::vector<int> &rows, std::vector<Entry> entries)
+void ListBox::putBackRows(const std::vector<int> &rows, TakenEntries entries)
 {
     if (rows.size() != entries.size() || (!rows.empty() && rows.back() >= count() + static_cast<int>(rows.size())))
         throw NumberedError(ErrorNumber::InvalidIndex, QStringLiteral("Invalid property array index"));

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <vector>
 
 // A list box's entries in the order they were added, with extended multi-selection and a current
@@ -39,12 +40,16 @@ public:
     // selection from the entries and shows the current entry without selecting it.
     void replaceAll(std::vector<Entry> entries, int listIndex);
 
+    // Entries taken out, kept in small blocks: the allocator maps a block of thousands of entries afresh from
+    // the system, and its pages then fault in one by one as the entries are moved into it.
+    using TakenEntries = std::deque<Entry>;
     // Takes out the entries at these rows (in ascending order) in one pass and gives them back; the current
     // entry stays current unless it was taken.
-    std::vector<Entry> takeRows(const std::vector<int> &rows);
+    TakenEntries takeRows(const std::vector<int> &rows);
     // Puts entries that takeRows took back at the rows they had.
-    void putBackRows(const std::vector<int> &rows, std::vector<Entry> entries);
+    void putBackRows(const std::vector<int> &rows, TakenEntries entries);
     std::vector<int> selectedRows() const;
+    bool hasSelection() const;
     // Selects exactly these rows and makes row listIndex the current entry, as the list was before a change.
     void restoreSelection(const std::vector<int> &selectedRows, int listIndex);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -44,6 +45,7 @@ public:
 protected:
     virtual void takeBack() = 0;
     ListBox &list() { return state_.lstSelected; }
+    const std::vector<int> &selectedBefore() const { return selectedBefore_; }
     MainState &state_;
 
 private:
@@ -86,21 +88,23 @@ private:
     bool pick_;
 };
 
+// Takes out the given rows, or without them the selected ones: those are the selection the change keeps to put back.
 class RemoveEntries : public ListChange
 {
 public:
-    RemoveEntries(MainState &state, const QString &text, std::vector<int> rows)
+    RemoveEntries(MainState &state, const QString &text, std::optional<std::vector<int>> rows = std::nullopt)
         : ListChange(state, text)
         , rows_(std::move(rows))
     {}
 
-    void redo() override { taken_ = list().takeRows(rows_); }
+    void redo() override { taken_ = list().takeRows(rows()); }
 
 private:
-    void takeBack() override { list().putBackRows(rows_, std::move(taken_)); }
+    void takeBack() override { list().putBackRows(rows(), std::move(taken_)); }
+    const std::vector<int> &rows() const { return rows_ ? *rows_ : selectedBefore(); }
 
-    std::vector<int> rows_;
-    std::vector<ListBox::Entry> taken_;
+    std::optional<std::vector<int>> rows_;
+    ListBox::TakenEntries taken_;
 };
 } // namespace
 
@@ -125,9 +129,8 @@ void removeAllItems(MainState &state)
 
 void removeSelected(MainState &state)
 {
-    std::vector<int> rows = state.lstSelected.selectedRows();
-    if (!rows.empty())
-        state.history.push(new RemoveEntries(state, QStringLiteral("Remove Selected"), std::move(rows)));
+    if (state.lstSelected.hasSelection())
+        state.history.push(new RemoveEntries(state, QStringLiteral("Remove Selected")));
 }
 
 void addMisc(MainState &state)

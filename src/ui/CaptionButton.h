@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStringList>
+#include <QTextLayout>
+
+#include <memory>
+#include <vector>
 
 // A command button that wraps its caption at spaces to fit its width and centres each line, as
 // the listing's two-line captions need. The caption itself stays exactly as given, access key included.
@@ -17,4 +23,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Wraps and lays out the caption's lines again when its text, font, width or underlined key changed: a press
+    // and its release paint the button twice at one width, and wrapping and shaping the words anew each time
+    // cost more than the rest of the button.
+    void wrap(const QString &caption, const QFontMetrics &metrics, int width, bool underlineKey);
+
+    QString wrappedCaption_;
+    // Metrics compare equal only for the same font at the same resolution.
+    QFontMetrics wrappedMetrics_{QFont()};
+    int wrappedWidth_ = -1;
+    bool underlinedKey_ = false;
+    QStringList lines_;
+    std::vector<std::unique_ptr<QTextLayout>> laidOut_;
 };

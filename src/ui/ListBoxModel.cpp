@@ -14,6 +14,13 @@ ListBoxModel::~ListBoxModel()
     list_.setObserver(nullptr);
 }
 
+QModelIndex ListBoxModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || row >= list_.count() || column != 0 || parent.isValid())
+        return {};
+    return createIndex(row, 0);
+}
+
 int ListBoxModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : list_.count();

@@ -12,6 +12,9 @@ public:
     explicit ListBoxModel(ListBox &list, QObject *parent = nullptr);
     ~ListBoxModel() override;
 
+    // A list view asks for every row's index as it lays the rows out: this one answers without asking the
+    // model for its row and column counts through virtual calls.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

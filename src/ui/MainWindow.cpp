@@ -25,6 +25,7 @@
 #include "ui/EdgeLine.h"
 #include "ui/GrowingLayout.h"
 #include "ui/ListBoxView.h"
+#include "ui/ListFrame.h"
 #include "ui/ListingTreeView.h"
 #include "ui/NoticeBar.h"
 #include "ui/Program.h"
@@ -373,7 +374,7 @@ void MainWindow::buildControls(double dpi)
     // The two frames share any extra width equally and take all the extra height.
     auto addFrame = [&](const char *name, const QString &caption, const Place &at, double leftShare,
                         double rightShare) {
-        auto *frame = new QGroupBox(caption, client);
+        auto *frame = new ListFrame(caption, client);
         frame->setObjectName(QString::fromLatin1(name));
         frame->setAccessibleName(caption);
         if (frameStyle_)

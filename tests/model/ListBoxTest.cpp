@@ -58,6 +58,7 @@ TEST(ListBoxTest, RemoveSelectedKeepsTheRestInOrderAndTheCurrentEntryWhereItIs)
         for (int row : c.selected)
             list.setSelected(row, true);
         list.setListIndex(c.current);
+        EXPECT_EQ(list.hasSelection(), !c.selected.empty());
 
         list.takeRows(list.selectedRows());
         QStringList left;
