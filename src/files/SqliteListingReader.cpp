@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -189,6 +190,9 @@ private:
     // Every row the query gives, each table read once and straight through: a table with more rows than a tree
     // holds is refused at the first row past them, so that no more are ever read.
     void readTable(const char *sql, const QString &numberField, std::vector<ListingRow> &into);
+    // How many items the file likely holds, by its size: room made for them at once spares moving the rows as they
+    // come, and a file that holds more still gives every one.
+    std::size_t likelyRows() const;
     // The count a query gives, with name bound as its parameter if there is one.
     qint64 countOf(const char *sql, const QString &name = {});
     qint16 number(sqlite3_value *value, const QString &field) const;
@@ -353,9 +357,6 @@ void ListingDatabase::readTable(const char *sql, const QString &numberField, std
 {
     constexpr auto maxRows = static_cast<std::size_t>(NodeCollection::MaxCount);
     Sqlite::Statement rows = prepare(sql);
-    // Room for as many rows as a tree holds, so that the rows are never moved as they come: the room is a span of
-    // addresses, and only what the rows fill of it takes memory.
-    into.reserve(maxRows);
     while (step(rows) == SQLITE_ROW) {
         if (into.size() == maxRows)
             throw ListingErrors::tooManyRows(maxRows);
@@ -363,6 +364,13 @@ void ListingDatabase::readTable(const char *sql, const QString &numberField, std
         // guarding of their own.
         into.push_back({number(api_.column_value(rows.get(), 0), numberField), text(api_.column_value(rows.get(), 1))});
     }
+}
+
+std::size_t ListingDatabase::likelyRows() const
+{
+    // An item of a few words takes some 40 bytes of a listing file, with its share of the pages' own room.
+    constexpr qint64 smallRowBytes = 32;
+    return static_cast<std::size_t>(std::min<qint64>(source_.size / smallRowBytes, NodeCollection::MaxCount));
 }
 
 std::optional<ListingRows> ListingDatabase::readRows()
@@ -388,6 +396,7 @@ std::optional<ListingRows> ListingDatabase::readRows()
 
     // Items in the order the file holds them: ordered by the engine, they would take longer than all the rest
     // of an open of a large listing, for an order that the tree gives them anyway.
+    rows.items.reserve(likelyRows());
     readTable("SELECT Cat, Desc FROM Item", catField, rows.items);
     return rows;
 }
