@@ -2,6 +2,7 @@
 
 #include "ui/LabelDelegate.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -348,6 +349,10 @@ void ListingTreeView::restoreExpanded()
         }
     }
     fitColumn();
+    // The scroll bars the new rows need, shown or hidden now: the scroll area's own way waits for the event loop,
+    // after the paint of the rows, which then lays the rows out and paints them again beside the bars.
+    QEvent layOut(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &layOut);
 }
 
 void ListingTreeView::startLabelEdit(const QModelIndex &index)
