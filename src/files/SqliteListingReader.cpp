@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -175,10 +176,11 @@ class ListingDatabase
 {
 public:
     ListingDatabase(const SqliteApi &api, const QString &path, std::stop_token stop);
-    // Whether the database has a table (not a view, a virtual table or anything else) of that name.
-    bool hasTable(const QString &name);
-    // Whether every column of the table is stored in its rows: none generated, none hidden.
-    bool hasOnlyStoredColumns(const QString &table);
+    // The first of the listing's two tables that the database does not have as a table (a view, a virtual table or
+    // anything else of that name is none); empty when it has both.
+    QString missingTable();
+    // Whether every column of both tables is stored in their rows: none generated, none hidden.
+    bool storesEveryColumn();
     std::optional<ListingRows> readRows();
     void close() { check(db_.close()); }
 
@@ -193,8 +195,8 @@ private:
     // How many items the file likely holds, by its size: room made for them at once spares moving the rows as they
     // come, and a file that holds more still gives every one.
     std::size_t likelyRows() const;
-    // The count a query gives, with name bound as its parameter if there is one.
-    qint64 countOf(const char *sql, const QString &name = {});
+    // The two numbers of the one row a query gives, each asked of both tables at once.
+    std::array<qint64, 2> numbersOf(const char *sql);
     qint16 number(sqlite3_value *value, const QString &field) const;
     QString text(sqlite3_value *value);
 
@@ -294,26 +296,30 @@ int ListingDatabase::step(const Sqlite::Statement &statement)
     return rc;
 }
 
-bool ListingDatabase::hasTable(const QString &name)
+QString ListingDatabase::missingTable()
 {
-    return countOf("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE AND "
-                   "sql NOT LIKE 'CREATE VIRTUAL%'",
-                   name) > 0;
+    const auto [categories, items] =
+        numbersOf("SELECT sum(name = 'Category' COLLATE NOCASE), sum(name = 'Item' COLLATE NOCASE) FROM sqlite_schema "
+                  "WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL%'");
+    if (categories == 0)
+        return categoryTable;
+    return items == 0 ? itemTable : QString();
 }
 
-bool ListingDatabase::hasOnlyStoredColumns(const QString &table)
+bool ListingDatabase::storesEveryColumn()
 {
-    return countOf("SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden <> 0", table) == 0;
+    const auto [categories, items] =
+        numbersOf("SELECT (SELECT count(*) FROM pragma_table_xinfo('Category') WHERE hidden <> 0), "
+                  "(SELECT count(*) FROM pragma_table_xinfo('Item') WHERE hidden <> 0)");
+    return categories == 0 && items == 0;
 }
 
-qint64 ListingDatabase::countOf(const char *sql, const QString &name)
+std::array<qint64, 2> ListingDatabase::numbersOf(const char *sql)
 {
     Sqlite::Statement query = prepare(sql);
-    const QByteArray utf8 = name.toUtf8();
-    if (!name.isEmpty())
-        check(api_.bind_text64(query.get(), 1, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-                               SQLITE_STATIC, SQLITE_UTF8));
-    return step(query) == SQLITE_ROW ? api_.value_int64(api_.column_value(query.get(), 0)) : 0;
+    if (step(query) != SQLITE_ROW)
+        return {0, 0};
+    return {api_.value_int64(api_.column_value(query.get(), 0)), api_.value_int64(api_.column_value(query.get(), 1))};
 }
 
 qint16 ListingDatabase::number(sqlite3_value *value, const QString &field) const
@@ -409,14 +415,10 @@ std::optional<ListingRows> read(const SqliteApi &api, const QString &path, std::
     // Only real tables make a listing; a view or anything else of that name is a foreign file, and so is a table
     // with a column its rows do not store: such a column is worked out on reading, as slowly and as large as its
     // maker wishes.
-    for (const QString &table : {categoryTable, itemTable}) {
-        if (!db.hasTable(table))
-            throw ListingErrors::tableNotFound(table);
-    }
-    for (const QString &table : {categoryTable, itemTable}) {
-        if (!db.hasOnlyStoredColumns(table))
-            return std::nullopt;
-    }
+    if (const QString missing = db.missingTable(); !missing.isEmpty())
+        throw ListingErrors::tableNotFound(missing);
+    if (!db.storesEveryColumn())
+        return std::nullopt;
     std::optional<ListingRows> rows = db.readRows();
     db.close();
     return rows;
