@@ -14,13 +14,8 @@
 #include <system_error>
 #include <thread>
 
-namespace {
-constexpr int quietMs = 500;
-// A job done within a frame is waited for without handling the window's events: nothing would show of them,
-// and the window paints once, with the job's result.
-constexpr std::chrono::milliseconds frame{16};
-
-struct Shared
+// A job given to the worker, shared with the worker's thread, which may outlive the wait.
+struct QtProgressBox::Handed
 {
     std::shared_ptr<BackgroundJob> job;
     QAbstractEventDispatcher *dispatcher;
@@ -35,16 +30,24 @@ struct Shared
     }
 };
 
+namespace {
+constexpr int quietMs = 500;
+// A job done within a frame is waited for without handling the window's events: nothing would show of them,
+// and the window paints once, with the job's result.
+constexpr std::chrono::milliseconds frame{16};
+
+using Handed = QtProgressBox::Handed;
+
 // Handles the window's events until the job is done or `until` holds, sleeping while there are none.
 template<typename Until>
-void waitFor(Shared &shared, QEventLoop::ProcessEventsFlags flags, Until until)
+void waitFor(Handed &shared, QEventLoop::ProcessEventsFlags flags, Until until)
 {
     while (!shared.isDone() && !until())
         QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
 }
 
 // Waits out the quiet time without taking input, so that a job that ends within it shows no box.
-void waitQuietly(Shared &shared)
+void waitQuietly(Handed &shared)
 {
     bool quietOver = false;
     QTimer quiet;
@@ -56,7 +59,7 @@ void waitQuietly(Shared &shared)
 
 // Shows a box over window that says what is being done and offers Cancel, until the job is done or cancelled;
 // true when it was cancelled.
-bool waitInBox(Shared &shared, const QString &what, QWidget *window)
+bool waitInBox(Handed &shared, const QString &what, QWidget *window)
 {
     bool cancelled = false;
     QProgressDialog box(what, QStringLiteral("Cancel"), 0, 0, window);
@@ -145,9 +148,9 @@ QtProgressBox::~QtProgressBox()
     worker_->wake.notify_all();
 }
 
-bool QtProgressBox::run(const QString &what, const std::shared_ptr<BackgroundJob> &job)
+std::shared_ptr<QtProgressBox::Handed> QtProgressBox::handOver(const std::shared_ptr<BackgroundJob> &job)
 {
-    auto shared = std::make_shared<Shared>();
+    auto shared = std::make_shared<Handed>();
     shared->job = job;
     // The window's event loop sleeps until something happens; the job's end is one such thing.
     shared->dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
@@ -168,7 +171,18 @@ bool QtProgressBox::run(const QString &what, const std::shared_ptr<BackgroundJob
                 Worker::serve(worker);
         }).detach();
     }
+    return shared;
+}
 
+void QtProgressBox::start(const std::shared_ptr<BackgroundJob> &job)
+{
+    started_ = handOver(job);
+}
+
+bool QtProgressBox::run(const QString &what, const std::shared_ptr<BackgroundJob> &job)
+{
+    const std::shared_ptr<Handed> shared =
+        started_ && started_->job == job ? std::exchange(started_, nullptr) : handOver(job);
     {
         std::unique_lock<std::mutex> held(shared->lock);
         shared->finished.wait_for(held, frame, [&] { return shared->done; });

@@ -16,11 +16,18 @@ public:
     QtProgressBox(const QtProgressBox &) = delete;
     QtProgressBox &operator=(const QtProgressBox &) = delete;
 
+    void start(const std::shared_ptr<BackgroundJob> &job) override;
     bool run(const QString &what, const std::shared_ptr<BackgroundJob> &job) override;
 
     struct Worker;
+    struct Handed;
 
 private:
+    // Gives the job to the worker; what the wait for it shares with the worker's thread.
+    std::shared_ptr<Handed> handOver(const std::shared_ptr<BackgroundJob> &job);
+
     const QPointer<QWidget> &window_;
     std::shared_ptr<Worker> worker_;
+    // The job begun ahead of its run(), if any.
+    std::shared_ptr<Handed> started_;
 };
