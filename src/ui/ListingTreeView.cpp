@@ -341,11 +341,12 @@ void ListingTreeView::restoreExpanded()
     {
         // The collection has these nodes expanded already.
         const QScopedValueRollback guard(refolding_, true);
-        for (Node *root : nodes_.roots()) {
-            for (Node *node : NodeCollection::subtreeNodes(*root)) {
-                if (node->isExpanded())
-                    expand(model_->indexOf(node));
-            }
+        // Every node in number order, with no list of them made first: for a large tree the list took longer than
+        // the walk.
+        for (int number = 1; number <= nodes_.count(); ++number) {
+            Node &node = nodes_.item(number);
+            if (node.isExpanded())
+                expand(model_->indexOf(&node));
         }
     }
     fitColumn();
