@@ -11,8 +11,6 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 // A job given to the worker, shared with the worker's thread, which may outlive the wait.
 struct QtProgressBox::Handed
@@ -94,59 +92,9 @@ bool waitInBox(Handed &shared, const QString &what, QWidget *window)
 }
 } // namespace
 
-// One thread kept between jobs, so that a job costs a hand-over rather than a thread's start and end. While it
-// still works on a job the person cancelled, the next job gets a thread of its own, which is kept after in its
-// place; a thread that worked on a cancelled job ends with it. Shared with the threads, which may outlive the
-// box.
-struct QtProgressBox::Worker
-{
-    std::mutex lock;
-    std::condition_variable wake;
-    std::function<bool()> next;
-    bool waiting = false;
-    bool closing = false;
-
-    // Hands the work to the waiting thread; false when none waits.
-    bool handOver(std::function<bool()> &work)
-    {
-        const std::lock_guard<std::mutex> held(lock);
-        if (!waiting || next)
-            return false;
-        next = std::move(work);
-        waiting = false;
-        wake.notify_one();
-        return true;
-    }
-
-    // On a thread that has done its work: waits for more, unless another thread already does.
-    static void serve(const std::shared_ptr<Worker> &worker)
-    {
-        std::unique_lock<std::mutex> held(worker->lock);
-        while (!worker->waiting && !worker->closing) {
-            worker->waiting = true;
-            worker->wake.wait(held, [&] { return worker->next || worker->closing; });
-            if (worker->closing)
-                return;
-            std::function<bool()> work = std::exchange(worker->next, nullptr);
-            held.unlock();
-            if (!work())
-                return;
-            held.lock();
-        }
-    }
-};
-
 QtProgressBox::QtProgressBox(const QPointer<QWidget> &window)
     : window_(window)
-    , worker_(std::make_shared<Worker>())
 {}
-
-QtProgressBox::~QtProgressBox()
-{
-    const std::lock_guard<std::mutex> held(worker_->lock);
-    worker_->closing = true;
-    worker_->wake.notify_all();
-}
 
 std::shared_ptr<QtProgressBox::Handed> QtProgressBox::handOver(const std::shared_ptr<BackgroundJob> &job)
 {
@@ -165,12 +113,7 @@ std::shared_ptr<QtProgressBox::Handed> QtProgressBox::handOver(const std::shared
         shared->dispatcher->wakeUp();
         return !shared->job->isCancelled();
     };
-    if (!worker_->handOver(work)) {
-        std::thread([worker = worker_, work = std::move(work)] {
-            if (work())
-                Worker::serve(worker);
-        }).detach();
-    }
+    worker_.run(std::move(work));
     return shared;
 }
 
