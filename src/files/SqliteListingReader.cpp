@@ -308,10 +308,17 @@ QString ListingDatabase::missingTable()
 
 bool ListingDatabase::storesEveryColumn()
 {
-    const auto [categories, items] =
-        numbersOf("SELECT (SELECT count(*) FROM pragma_table_xinfo('Category') WHERE hidden <> 0), "
-                  "(SELECT count(*) FROM pragma_table_xinfo('Item') WHERE hidden <> 0)");
-    return categories == 0 && items == 0;
+    // Asked of the pragma itself: its table-valued form makes a virtual table of it, at more cost than the rest of
+    // the checks together.
+    for (const char *sql : {"PRAGMA table_xinfo(Category)", "PRAGMA table_xinfo(Item)"}) {
+        const Sqlite::Statement columns = prepare(sql);
+        constexpr int hidden = 6;
+        while (step(columns) == SQLITE_ROW) {
+            if (api_.value_int64(api_.column_value(columns.get(), hidden)) != 0)
+                return false;
+        }
+    }
+    return true;
 }
 
 std::array<qint64, 2> ListingDatabase::numbersOf(const char *sql)
