@@ -18,11 +18,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
-// Answers each file dialog from its own event loop as soon as it shows.
+// Answers each file dialog from its own event loop as soon as it shows: picks the path, or cancels when there is none.
 struct BenchDesktop::Answerer : QObject
 {
     Answerer(BenchDesktop &desktop, const QString &path)
@@ -40,8 +41,12 @@ struct BenchDesktop::Answerer : QObject
                 [this, dialog = QPointer<QFileDialog>(dialog)] {
                     if (!dialog)
                         return;
-                    dialog->selectFile(path);
                     desktop.answeredAt_ = std::chrono::steady_clock::now();
+                    if (path.isEmpty()) {
+                        dialog->reject();
+                        return;
+                    }
+                    dialog->selectFile(path);
                     QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
                 },
                 Qt::QueuedConnection);
@@ -158,6 +163,20 @@ void BenchWindow::trigger(const char *name) const
         throw std::runtime_error(std::string(name) + " is not enabled");
     command->trigger();
     settle();
+}
+
+double BenchWindow::secondsOfCommand(const char *name) const
+{
+    const auto triggered = std::chrono::steady_clock::now();
+    trigger(name);
+    const auto settled = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(settled - std::max(triggered, desktop.answeredAt())).count();
+}
+
+double BenchWindow::secondsOfOpen() const
+{
+    trigger("mnuNewList");
+    return secondsOfCommand("mnuOpenList");
 }
 
 void BenchWindow::click(const char *button) const

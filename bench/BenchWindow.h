@@ -24,6 +24,8 @@ public:
     // From now on the real file dialog shows, and the file is chosen in it as soon as it shows, as the person
     // presses its button; answeredAt() is that moment, where the person's wait begins.
     void chooseInDialog(const QString &path);
+    // From now on the real file dialog shows and is cancelled as soon as it shows.
+    void cancelInDialog() { chooseInDialog({}); }
     std::chrono::steady_clock::time_point answeredAt() const { return answeredAt_; }
     void typeText(const QString &text) { input_.text = text; }
     // Print Setup, in the program's own print dialog, chooses to print into this PDF file; from then on each
@@ -78,6 +80,12 @@ struct BenchWindow
 
     QAction *action(const char *name) const;
     void trigger(const char *name) const;
+    // The command until the window has settled, in seconds from the moment the person pressed the dialog's button
+    // (or from the command, when no dialog shows), as the person waits.
+    double secondsOfCommand(const char *name) const;
+    // Open from the File menu as the window measure times it: from a new listing (made untimed, as the measure's
+    // New Listing between its opens), timed from the dialog's button to the settled window.
+    double secondsOfOpen() const;
     void click(const char *button) const;
     ListingTreeView &tree() const;
     ListBoxView &list() const;

@@ -9,18 +9,22 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 namespace FullListing {
-inline void fill(NodeCollection &tree)
+// The full listing by default; smaller ones keep its shape, a category for every 32.767 nodes, as the window
+// measure's listings of other sizes do.
+inline void fill(NodeCollection &tree, int nodes = NodeCollection::MaxCount)
 {
+    const int count = std::max(1, (nodes * 1000 + NodeCollection::MaxCount / 2) / NodeCollection::MaxCount);
     Listing::addTopLevelNode(tree);
     std::vector<int> categories;
-    for (int c = 0; c < 1000; ++c)
+    for (int c = 0; c < count; ++c)
         categories.push_back(Listing::newCategoryNode(tree, QStringLiteral("category %1").arg(c)).index());
-    for (int i = 0; tree.count() < NodeCollection::MaxCount; ++i)
-        Listing::newItemNode(tree, tree.item(categories[static_cast<std::size_t>(i % 1000)]),
+    for (int i = 0; tree.count() < nodes; ++i)
+        Listing::newItemNode(tree, tree.item(categories[static_cast<std::size_t>(i % count)]),
                              QStringLiteral("an item of the listing, %1").arg(i));
 }
 

@@ -1,5 +1,7 @@
 // Opening a Jet listing of 32,767 nodes with the shown window's Open, through the reader program in its
 // child process, against reading the same two tables with plain libmdb calls in this process, in the same run.
+// Timed as the window measure times its open rows, from the Open dialog's button to the settled window, each open
+// from a new listing; the measure itself has no row for Jet listings.
 #include "support/JetListingWriter.h"
 
 #include <QFile>
@@ -50,9 +52,9 @@ void openJetListing(benchmark::State &state)
     BenchWindow window;
     // The reader as built, not beside the benchmark program where the window looks for it.
     window.desktop.listingFiles().setJetReader(QStringLiteral(SORVIX_JET_READER));
-    window.desktop.chooseFile(path);
-    Paired::compare(
-        state, [&] { window.trigger("mnuOpenList"); }, [&] { readWithPlainLibmdb(path); });
+    window.desktop.chooseInDialog(path);
+    Paired::compareTimedWithin(
+        state, [&] { return window.secondsOfOpen(); }, [&] { readWithPlainLibmdb(path); });
     state.counters["goal"] = 1.5;
     state.counters["nodes"] = window.state.tvListing.count();
     if (window.desktop.messagesShown() > 0 || window.state.tvListing.count() != NodeCollection::MaxCount)

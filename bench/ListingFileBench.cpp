@@ -1,7 +1,9 @@
-// Saving and opening a full listing (the top-level node, 1,000 categories and items up to 32,767
-// nodes) from the shown window, through its real file dialog, timed from the dialog's button to the
-// settled window, each against the same work done with plain SQLite calls in the same run, and the
-// window's peak memory after opening and expanding it against the idle window's.
+// Saving and opening a listing from the shown window, through its real file dialog, each timed from the dialog's
+// button to the settled window and against the same work done with plain SQLite calls in the same run, as the
+// window measure's save, open and open-small rows time them; and the window's peak memory after opening and
+// expanding the full listing against the idle window's, as its memory row. What they leave out: the measure runs
+// each side in a process of its own, alternating them, where here both take turns in one process; its listing
+// texts are numbered in the order shown, these in the order made, of the same lengths.
 #include "files/Files.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
@@ -19,27 +21,17 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 using FullListing::check;
 using FullListing::fill;
 using FullListing::saveWithPlainSqlite;
 
-// The command from the File menu, timed from the moment the person presses the dialog's button (or from the
-// command, when no dialog shows) until the window has settled, as the person waits.
-double secondsOfCommand(BenchWindow &window, const char *command)
+struct SizedListing
 {
-    const auto triggered = std::chrono::steady_clock::now();
-    window.trigger(command);
-    const auto settled = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(settled - std::max(triggered, window.desktop.answeredAt())).count();
-}
-
-struct Listing32k
-{
-    Listing32k() { fill(tree); }
+    explicit SizedListing(int nodes = NodeCollection::MaxCount) { fill(tree, nodes); }
     QString path(const char *name) const { return folder.filePath(QString::fromLatin1(name)); }
     NodeCollection tree;
     QTemporaryDir folder;
@@ -48,7 +40,7 @@ struct Listing32k
 // Save from the File menu, onto the file the dialog picks.
 void saveListing(benchmark::State &state)
 {
-    Listing32k listing;
+    SizedListing listing;
     BenchWindow window;
     window.state.tvListing.replaceAll([&] { fill(window.state.tvListing); });
     window.desktop.chooseInDialog(listing.path("save.MDB"));
@@ -57,7 +49,7 @@ void saveListing(benchmark::State &state)
     window.state.commands.apply(CommandEvent::EditingCommandCompleted);
     BenchWindow::settle();
     Paired::compareTimedWithin(
-        state, [&] { return secondsOfCommand(window, "mnuSave"); },
+        state, [&] { return window.secondsOfCommand("mnuSave"); },
         [&] { saveWithPlainSqlite(listing.tree, listing.path("floor.tmp"), listing.path("floor.MDB")); });
     state.counters["goal"] = 1.05;
     if (window.desktop.messagesShown() > 0)
@@ -65,19 +57,29 @@ void saveListing(benchmark::State &state)
 }
 BENCHMARK(saveListing)->Iterations(15);
 
-// The two reading queries stepped to the end by plain SQLite calls.
+// The two reading queries stepped to the end by plain SQLite calls, every value looked at, with the connection
+// settings of a reader of files from anywhere: the window measure's floor for Open.
 void readWithPlainSqlite(const QString &path)
 {
     sqlite3 *db = nullptr;
     check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr));
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     std::size_t bytes = 0;
     for (const char *query : {"select * from Category order by Key", "select * from Item order by Cat"}) {
         sqlite3_stmt *rows = nullptr;
         check(sqlite3_prepare_v2(db, query, -1, &rows, nullptr));
+        const int columns = sqlite3_column_count(rows);
         while (sqlite3_step(rows) == SQLITE_ROW) {
-            const int columns = sqlite3_column_count(rows);
-            bytes += static_cast<std::size_t>(sqlite3_column_int(rows, columns - 2));
-            bytes += std::strlen(reinterpret_cast<const char *>(sqlite3_column_text(rows, columns - 1)));
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(rows, c) == SQLITE_TEXT)
+                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(rows, c));
+                else
+                    bytes += static_cast<std::size_t>(sqlite3_column_int(rows, c) & 1);
+            }
         }
         sqlite3_finalize(rows);
     }
@@ -85,37 +87,51 @@ void readWithPlainSqlite(const QString &path)
     benchmark::DoNotOptimize(bytes);
 }
 
-void writeListing(const Listing32k &listing, const QString &path)
+void writeListing(const SizedListing &listing, const QString &path)
 {
     ListingFiles().write(path, ListingTreeRows::rowsOf(listing.tree));
 }
 
-// Open from the File menu into the shown tree.
-void openListing(benchmark::State &state)
+// Open from the File menu into the shown tree, of a listing of that many nodes, against its floor.
+void timeOpen(benchmark::State &state, int nodes, double goal)
 {
-    Listing32k listing;
+    SizedListing listing(nodes);
     const QString path = listing.path("open.MDB");
     writeListing(listing, path);
     BenchWindow window;
     window.desktop.chooseInDialog(path);
     Paired::compareTimedWithin(
-        state, [&] { return secondsOfCommand(window, "mnuOpenList"); }, [&] { readWithPlainSqlite(path); });
-    state.counters["goal"] = 1.4;
-    if (window.desktop.messagesShown() > 0 || window.state.tvListing.count() != NodeCollection::MaxCount)
+        state, [&] { return window.secondsOfOpen(); }, [&] { readWithPlainSqlite(path); });
+    state.counters["goal"] = goal;
+    if (window.desktop.messagesShown() > 0 || window.state.tvListing.count() != nodes)
         state.SkipWithError("the listing did not open");
+}
+
+void openListing(benchmark::State &state)
+{
+    timeOpen(state, NodeCollection::MaxCount, 1.4);
 }
 BENCHMARK(openListing)->Iterations(30);
 
-// In a process of its own: shows the window and, given a listing, opens it and expands everything;
-// prints the peak resident size.
+// The fixed cost of an open: a listing of 1,024 nodes.
+void openSmallListing(benchmark::State &state)
+{
+    timeOpen(state, 1024, 3.0);
+}
+BENCHMARK(openSmallListing)->Iterations(60);
+
+// In a process of its own: shows the window and, given a listing, opens it through the Open dialog and expands
+// everything, or else shows the Open dialog and cancels it; prints the peak resident size.
 void measurePeak(const QString &path)
 {
     BenchWindow window;
-    if (!path.isEmpty()) {
-        window.desktop.chooseFile(path);
-        window.trigger("mnuOpenList");
+    if (path.isEmpty())
+        window.desktop.cancelInDialog();
+    else
+        window.desktop.chooseInDialog(path);
+    window.trigger("mnuOpenList");
+    if (!path.isEmpty())
         window.expandAll();
-    }
     std::printf("%ld\n", peakResidentKiB());
 }
 
@@ -131,7 +147,7 @@ long childPeakKiB(const QStringList &arguments)
 
 void openPeakMemory(benchmark::State &state)
 {
-    Listing32k listing;
+    SizedListing listing;
     const QString path = listing.path("peak.MDB");
     writeListing(listing, path);
     std::vector<double> idle, opened, growth;

@@ -17,12 +17,19 @@ void FileDialog::showSave()
 void FileDialog::show(Purpose purpose)
 {
     const std::optional<QString> chosen = choose(purpose);
+    onChosen = nullptr;
     if (!chosen) {
         if (cancelError)
             throw NumberedError(ErrorNumber::CancelSelected, QStringLiteral("Cancel was selected."));
         return;
     }
     fileName = purpose == Purpose::Open ? existingName(*chosen, defaultExt) : withDefaultExtension(*chosen, defaultExt);
+}
+
+void FileDialog::tellChosen(const QString &picked) const
+{
+    if (onChosen)
+        onChosen(existingName(picked, defaultExt));
 }
 
 std::vector<FileDialog::Filter> FileDialog::parseFilter(const QString &filter)

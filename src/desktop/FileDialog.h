@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     QString fileName;
     // The folder the dialog shows when fileName names none.
     QString folder;
+    // Told the file the person picks to open as the dialog's button is pressed, before the dialog has gone: work
+    // on the file may begin meanwhile. It serves the one showing it is set for.
+    std::function<void(const QString &path)> onChosen;
 
     void showOpen();
     void showSave();
@@ -46,6 +50,8 @@ protected:
     };
     // Shows the real dialog; no value when the person cancelled it.
     virtual std::optional<QString> choose(Purpose purpose) = 0;
+    // For the dialog, as the person picks a file to open: tells onChosen the file that Open then opens.
+    void tellChosen(const QString &picked) const;
 
 private:
     void show(Purpose purpose);

@@ -14,11 +14,7 @@ struct SqliteApi
     CALL(bind_text64)                                                                                                  \
     CALL(close)                                                                                                        \
     CALL(close_v2)                                                                                                     \
-    CALL(column_bytes)                                                                                                 \
-    CALL(column_double)                                                                                                \
-    CALL(column_int64)                                                                                                 \
-    CALL(column_text)                                                                                                  \
-    CALL(column_type)                                                                                                  \
+    CALL(column_value)                                                                                                 \
     CALL(db_config)                                                                                                    \
     CALL(errmsg)                                                                                                       \
     CALL(errstr)                                                                                                       \
@@ -31,6 +27,11 @@ struct SqliteApi
     CALL(progress_handler)                                                                                             \
     CALL(reset)                                                                                                        \
     CALL(step)                                                                                                         \
+    CALL(value_bytes)                                                                                                  \
+    CALL(value_double)                                                                                                 \
+    CALL(value_int64)                                                                                                  \
+    CALL(value_text)                                                                                                   \
+    CALL(value_type)                                                                                                   \
     CALL(vfs_find)                                                                                                     \
     CALL(vfs_register)                                                                                                 \
     CALL(vfs_unregister)

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -175,10 +176,11 @@ class ListingDatabase
 {
 public:
     ListingDatabase(const SqliteApi &api, const QString &path, std::stop_token stop);
-    // Whether the database has a table (not a view, a virtual table or anything else) of that name.
-    bool hasTable(const QString &name);
-    // Whether every column of the table is stored in its rows: none generated, none hidden.
-    bool hasOnlyStoredColumns(const QString &table);
+    // The first of the listing's two tables that the database does not have as a table (a view, a virtual table or
+    // anything else of that name is none); empty when it has both.
+    QString missingTable();
+    // Whether every column of both tables is stored in their rows: none generated, none hidden.
+    bool storesEveryColumn();
     std::optional<ListingRows> readRows();
     void close() { check(db_.close()); }
 
@@ -187,10 +189,16 @@ private:
     void check(int rc);
     Sqlite::Statement prepare(const char *sql);
     int step(const Sqlite::Statement &statement);
-    // The count a query gives, with name bound as its parameter if there is one.
-    qint64 countOf(const char *sql, const QString &name = {});
-    qint16 number(sqlite3_stmt *row, int column, const QString &field) const;
-    QString text(sqlite3_stmt *row, int column);
+    // Every row the query gives, each table read once and straight through: a table with more rows than a tree
+    // holds is refused at the first row past them, so that no more are ever read.
+    void readTable(const char *sql, const QString &numberField, std::vector<ListingRow> &into);
+    // How many items the file likely holds, by its size: room made for them at once spares moving the rows as they
+    // come, and a file that holds more still gives every one.
+    std::size_t likelyRows() const;
+    // The two numbers of the one row a query gives, each asked of both tables at once.
+    std::array<qint64, 2> numbersOf(const char *sql);
+    qint16 number(sqlite3_value *value, const QString &field) const;
+    QString text(sqlite3_value *value);
 
     const SqliteApi &api_;
     QString path_;
@@ -222,9 +230,9 @@ ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path, std:
     check(rc);
     guard(api, raw);
     api.progress_handler(raw, 1000, spent, &budget_);
-    // A small page cache, whatever the file's page size: the tables are read straight through (counted, then read)
-    // and a page read again comes from the system's cache, while pages the engine held would stay behind in the
-    // heap as room the tree does not take again. Anything temporary stays in memory, never in a file.
+    // A small page cache, whatever the file's page size: each table is read once, straight through, and a page
+    // read again comes from the system's cache, while pages the engine held would stay behind in the heap as room
+    // the tree does not take again. Anything temporary stays in memory, never in a file.
     check(api.exec(raw, "PRAGMA cache_size=-64; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr));
 }
 
@@ -288,43 +296,54 @@ int ListingDatabase::step(const Sqlite::Statement &statement)
     return rc;
 }
 
-bool ListingDatabase::hasTable(const QString &name)
+QString ListingDatabase::missingTable()
 {
-    return countOf("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE AND "
-                   "sql NOT LIKE 'CREATE VIRTUAL%'",
-                   name) > 0;
+    const auto [categories, items] =
+        numbersOf("SELECT sum(name = 'Category' COLLATE NOCASE), sum(name = 'Item' COLLATE NOCASE) FROM sqlite_schema "
+                  "WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL%'");
+    if (categories == 0)
+        return categoryTable;
+    return items == 0 ? itemTable : QString();
 }
 
-bool ListingDatabase::hasOnlyStoredColumns(const QString &table)
+bool ListingDatabase::storesEveryColumn()
 {
-    return countOf("SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden <> 0", table) == 0;
+    // Asked of the pragma itself: its table-valued form makes a virtual table of it, at more cost than the rest of
+    // the checks together.
+    for (const char *sql : {"PRAGMA table_xinfo(Category)", "PRAGMA table_xinfo(Item)"}) {
+        const Sqlite::Statement columns = prepare(sql);
+        constexpr int hidden = 6;
+        while (step(columns) == SQLITE_ROW) {
+            if (api_.value_int64(api_.column_value(columns.get(), hidden)) != 0)
+                return false;
+        }
+    }
+    return true;
 }
 
-qint64 ListingDatabase::countOf(const char *sql, const QString &name)
+std::array<qint64, 2> ListingDatabase::numbersOf(const char *sql)
 {
     Sqlite::Statement query = prepare(sql);
-    const QByteArray utf8 = name.toUtf8();
-    if (!name.isEmpty())
-        check(api_.bind_text64(query.get(), 1, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-                               SQLITE_STATIC, SQLITE_UTF8));
-    return step(query) == SQLITE_ROW ? api_.column_int64(query.get(), 0) : 0;
+    if (step(query) != SQLITE_ROW)
+        return {0, 0};
+    return {api_.value_int64(api_.column_value(query.get(), 0)), api_.value_int64(api_.column_value(query.get(), 1))};
 }
 
-qint16 ListingDatabase::number(sqlite3_stmt *row, int column, const QString &field) const
+qint16 ListingDatabase::number(sqlite3_value *value, const QString &field) const
 {
-    if (api_.column_type(row, column) != SQLITE_INTEGER)
+    if (api_.value_type(value) != SQLITE_INTEGER)
         throw ListingErrors::typeMismatch(field);
-    return nodeNumber(api_.column_int64(row, column));
+    return nodeNumber(api_.value_int64(value));
 }
 
 // Desc as the tree shows it: empty for a missing value, numbers as their decimal text.
-QString ListingDatabase::text(sqlite3_stmt *row, int column)
+QString ListingDatabase::text(sqlite3_value *value)
 {
-    switch (api_.column_type(row, column)) {
+    switch (api_.value_type(value)) {
     case SQLITE_INTEGER:
-        return QString::number(api_.column_int64(row, column));
+        return QString::number(api_.value_int64(value));
     case SQLITE_FLOAT:
-        return textOfNumber(api_.column_double(row, column));
+        return textOfNumber(api_.value_double(value));
     case SQLITE_TEXT:
         break;
     case SQLITE_NULL:
@@ -332,8 +351,8 @@ QString ListingDatabase::text(sqlite3_stmt *row, int column)
     default:
         throw ListingErrors::typeMismatch(descField);
     }
-    const auto *utf8 = reinterpret_cast<const char *>(api_.column_text(row, column));
-    const int bytes = api_.column_bytes(row, column);
+    const auto *utf8 = reinterpret_cast<const char *>(api_.value_text(value));
+    const int bytes = api_.value_bytes(value);
     // A text is refused on its length in bytes when that alone shows it too long, before it is built.
     if (bytes > 3 * MaxTextLength)
         throw ListingErrors::textTooLong();
@@ -347,31 +366,42 @@ QString ListingDatabase::text(sqlite3_stmt *row, int column)
     return text;
 }
 
+void ListingDatabase::readTable(const char *sql, const QString &numberField, std::vector<ListingRow> &into)
+{
+    constexpr auto maxRows = static_cast<std::size_t>(NodeCollection::MaxCount);
+    Sqlite::Statement rows = prepare(sql);
+    while (step(rows) == SQLITE_ROW) {
+        if (into.size() == maxRows)
+            throw ListingErrors::tooManyRows(maxRows);
+        // Each value is read where the row holds it: the connection is this thread's alone, so its values need no
+        // guarding of their own.
+        into.push_back({number(api_.column_value(rows.get(), 0), numberField), text(api_.column_value(rows.get(), 1))});
+    }
+}
+
+std::size_t ListingDatabase::likelyRows() const
+{
+    // An item of a few words takes some 40 bytes of a listing file, with its share of the pages' own room.
+    constexpr qint64 smallRowBytes = 32;
+    return static_cast<std::size_t>(std::min<qint64>(source_.size / smallRowBytes, NodeCollection::MaxCount));
+}
+
 std::optional<ListingRows> ListingDatabase::readRows()
 {
-    const auto maxRows = static_cast<qint64>(NodeCollection::MaxCount);
-    // Counted first, so that no more rows than a tree holds are ever read or ordered.
-    const qint64 categoryCount = countOf("SELECT count(*) FROM Category");
-    const qint64 itemCount = countOf("SELECT count(*) FROM Item");
-    if (std::max(categoryCount, itemCount) > maxRows)
-        throw ListingErrors::tooManyRows(static_cast<std::size_t>(maxRows));
-
     // The marker of the first row by Key: the engine orders the two numbers alone, never the texts.
     Sqlite::Statement first = prepare("SELECT SX_Valid_Table FROM Category ORDER BY Key LIMIT 1");
     if (step(first) != SQLITE_ROW)
         throw ListingErrors::noCurrentRecord();
     // True is any non-zero number; empty, text and anything else is False.
-    const int marker = api_.column_type(first.get(), 0);
-    if ((marker != SQLITE_INTEGER && marker != SQLITE_FLOAT) || api_.column_double(first.get(), 0) == 0)
+    sqlite3_value *marker = api_.column_value(first.get(), 0);
+    const int type = api_.value_type(marker);
+    if ((type != SQLITE_INTEGER && type != SQLITE_FLOAT) || api_.value_double(marker) == 0)
         return std::nullopt;
 
     // Categories in the order the file holds them, put in order of Key here: ordered by the engine, all their
     // texts would be held twice at once, in its memory and in the rows.
-    Sqlite::Statement categories = prepare("SELECT Key, Desc FROM Category");
     ListingRows rows;
-    rows.categories.reserve(static_cast<std::size_t>(categoryCount));
-    while (step(categories) == SQLITE_ROW)
-        rows.categories.push_back({number(categories.get(), 0, keyField), text(categories.get(), 1)});
+    readTable("SELECT Key, Desc FROM Category", keyField, rows.categories);
     sortByNumber(rows.categories);
     rows.titleKey = rows.categories.front().number;
     rows.title = std::move(rows.categories.front().text);
@@ -379,10 +409,8 @@ std::optional<ListingRows> ListingDatabase::readRows()
 
     // Items in the order the file holds them: ordered by the engine, they would take longer than all the rest
     // of an open of a large listing, for an order that the tree gives them anyway.
-    Sqlite::Statement items = prepare("SELECT Cat, Desc FROM Item");
-    rows.items.reserve(static_cast<std::size_t>(itemCount));
-    while (step(items) == SQLITE_ROW)
-        rows.items.push_back({number(items.get(), 0, catField), text(items.get(), 1)});
+    rows.items.reserve(likelyRows());
+    readTable("SELECT Cat, Desc FROM Item", catField, rows.items);
     return rows;
 }
 } // namespace
@@ -394,14 +422,10 @@ std::optional<ListingRows> read(const SqliteApi &api, const QString &path, std::
     // Only real tables make a listing; a view or anything else of that name is a foreign file, and so is a table
     // with a column its rows do not store: such a column is worked out on reading, as slowly and as large as its
     // maker wishes.
-    for (const QString &table : {categoryTable, itemTable}) {
-        if (!db.hasTable(table))
-            throw ListingErrors::tableNotFound(table);
-    }
-    for (const QString &table : {categoryTable, itemTable}) {
-        if (!db.hasOnlyStoredColumns(table))
-            return std::nullopt;
-    }
+    if (const QString missing = db.missingTable(); !missing.isEmpty())
+        throw ListingErrors::tableNotFound(missing);
+    if (!db.storesEveryColumn())
+        return std::nullopt;
     std::optional<ListingRows> rows = db.readRows();
     db.close();
     return rows;

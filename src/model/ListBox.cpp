@@ -111,6 +111,9 @@ void ListBox::restoreSelection(const std::vector<int> &selectedRows, int listInd
 
 void ListBox::clear()
 {
+    // An empty list stays as it is: its views have nothing to forget, and would lay themselves out again.
+    if (entries_.empty() && listIndex_ == -1)
+        return;
     if (observer_)
         observer_->entriesAboutToBeReplaced();
     entries_.clear();

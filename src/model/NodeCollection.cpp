@@ -43,9 +43,8 @@ std::optional<std::uint8_t> findPictures(const PictureTable &table, const QStrin
     }
     return std::nullopt;
 }
-} // namespace
 
-std::uint8_t Node::placeOfPictures(const QString &image, const QString &expandedImage)
+std::uint8_t findOrAddPictures(const QString &image, const QString &expandedImage)
 {
     PictureTable &table = pictureTable();
     if (const auto known = findPictures(table, image, expandedImage))
@@ -60,6 +59,29 @@ std::uint8_t Node::placeOfPictures(const QString &image, const QString &expanded
     table.pairs[count] = Node::Pictures{image, expandedImage};
     table.count.store(count + 1, std::memory_order_release);
     return static_cast<std::uint8_t>(count);
+}
+} // namespace
+
+std::uint8_t Node::placeOfPictures(const QString &image, const QString &expandedImage)
+{
+    // The nodes of a tree are mostly made in a row with the same pictures, passed as the same shared texts: the
+    // pair found last is asked first. The texts it holds keep theirs from being freed, so the same place in memory
+    // is the same text.
+    struct LastFound
+    {
+        QString image;
+        QString expandedImage;
+        std::uint8_t place = 0;
+    };
+    thread_local LastFound last;
+    const auto same = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    if (!last.image.isNull() && same(image, last.image) && same(expandedImage, last.expandedImage))
+        return last.place;
+    const std::uint8_t place = findOrAddPictures(image, expandedImage);
+    last = {image, expandedImage, place};
+    return place;
 }
 
 const Node::Pictures &Node::picturesAt(std::uint8_t place)

@@ -1,13 +1,13 @@
 #include "store/FileWork.h"
 
 #include "document/MainState.h"
+#include "files/KeptThread.h"
 
 #include <QFileInfo>
 
 #include <chrono>
 #include <future>
 #include <memory>
-#include <thread>
 
 namespace FileWork {
 namespace {
@@ -39,9 +39,13 @@ bool run(MainState &state, const QString &what, std::function<void()> work, Stop
 bool isFolderAtOnce(const QString &folder)
 {
     // The thread owns what it looks at, and may outlive the wait on a disk that stalls.
+    static KeptThread looker;
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> found = answer->get_future();
-    std::thread([answer, folder] { answer->set_value(QFileInfo(folder).isDir()); }).detach();
+    looker.run([answer, folder] {
+        answer->set_value(QFileInfo(folder).isDir());
+        return true;
+    });
     return found.wait_for(momentMs) == std::future_status::ready && found.get();
 }
 } // namespace FileWork

@@ -33,21 +33,30 @@ void rebuild(NodeCollection &tree, ListingRows rows)
 
     // Each category's items linked in stored order, first and last per category and the next one per item, so
     // that a listing of tens of thousands of items needs no list of them; the last group holds the items that
-    // name no category. A category is found by its number in a table of every number a row can hold; where two
+    // name no category. A category is found by its number in a table of the numbers from the lowest category's
+    // to the highest's, as few as there are categories when they are numbered one after another; where two
     // categories share a number, the first takes its items.
     std::vector<ListingRow> &categories = rows.categories;
     std::vector<ListingRow> &items = rows.items;
     constexpr quint16 none = 0xffff;
     const auto groups = static_cast<quint16>(categories.size());
-    std::vector<quint16> groupOf(std::size_t(1) << 16, groups);
-    const auto slot = [](qint16 number) { return static_cast<std::size_t>(static_cast<quint16>(number)); };
+    const auto [lowest, highest] =
+        std::minmax_element(categories.begin(), categories.end(),
+                            [](const ListingRow &a, const ListingRow &b) { return a.number < b.number; });
+    const int low = categories.empty() ? 0 : lowest->number;
+    const std::size_t span = categories.empty() ? 0 : static_cast<std::size_t>(highest->number - low) + 1;
+    std::vector<quint16> groupOf(span, groups);
+    const auto groupFor = [&](qint16 number) {
+        const auto at = static_cast<std::size_t>(number - low);
+        return number >= low && at < span ? groupOf[at] : groups;
+    };
     for (std::size_t c = categories.size(); c-- > 0;)
-        groupOf[slot(categories[c].number)] = static_cast<quint16>(c);
+        groupOf[static_cast<std::size_t>(categories[c].number - low)] = static_cast<quint16>(c);
     std::vector<quint16> first(categories.size() + 1, none), last(categories.size() + 1, none);
     std::vector<int> sizes(categories.size() + 1, 0);
     std::vector<quint16> next(items.size(), none);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const quint16 group = groupOf[slot(items[i].number)];
+        const quint16 group = groupFor(items[i].number);
         (first[group] == none ? first[group] : next[last[group]]) = static_cast<quint16>(i);
         last[group] = static_cast<quint16>(i);
         ++sizes[group];

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -97,13 +96,14 @@ void ListingWatch::startCheck()
         return;
     }
     checking_ = true;
-    std::thread([shared = shared_, path = path_] {
+    checker_.run([shared = shared_, path = path_] {
         const std::optional<FileIdentity> found = FileIdentity::of(path);
         const std::lock_guard lock(shared->guard);
         if (shared->watch)
             QMetaObject::invokeMethod(
                 shared->watch, [watch = shared->watch, found] { watch->checked(found); }, Qt::QueuedConnection);
-    }).detach();
+        return true;
+    });
 }
 
 void ListingWatch::checked(const std::optional<FileIdentity> &found)

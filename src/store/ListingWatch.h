@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/FileIdentity.h"
+#include "files/KeptThread.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -53,4 +54,6 @@ private:
     bool checking_ = false;
     bool again_ = false;
     std::shared_ptr<Shared> shared_;
+    // Each check looks at the file there, off the window's thread.
+    KeptThread checker_;
 };

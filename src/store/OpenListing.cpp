@@ -22,22 +22,7 @@ void showNotValid(MainState &state, const QString &path)
                                         QStringLiteral("' is not a valid Sorvix database.  Please try again."),
                                     MessageCode::Information, Messages::editTitle);
 }
-} // namespace
 
-void openListing(MainState &state)
-{
-    if (!openListingQuestion(state))
-        return;
-    FileDialog &dialog = ListingDialogs::prepareOpen(state);
-    try {
-        dialog.showOpen();
-    } catch (const NumberedError &) {
-        return;
-    }
-    openListingFile(state, dialog.fileName);
-}
-
-namespace {
 // Reading a file, off the window's thread: a slow disk keeps the window painting and the person may cancel.
 struct ReadJob : BackgroundJob
 {
@@ -56,9 +41,7 @@ struct ReadJob : BackgroundJob
     std::optional<FileIdentity> version;
     std::optional<ListingRows> rows;
 };
-} // namespace
 
-namespace {
 enum class Opening
 {
     Normally,
@@ -66,8 +49,8 @@ enum class Opening
     Not
 };
 
-// Another Sorvix of the person's with the listing open: the person chooses how to open it.
-Opening takeLock(MainState &state, const QString &chosen, std::unique_ptr<ListingLock> &lock)
+// Another Sorvix of the person's with the listing open: the person chooses how to open it, and asked is set.
+Opening takeLock(MainState &state, const QString &chosen, std::unique_ptr<ListingLock> &lock, bool &asked)
 {
     if (state.listingLock && state.listingLock->holds(chosen))
         return Opening::Normally;
@@ -75,6 +58,7 @@ Opening takeLock(MainState &state, const QString &chosen, std::unique_ptr<Listin
     lock = std::move(taken.lock);
     if (!taken.heldBy)
         return Opening::Normally;
+    asked = true;
     const QString process = *taken.heldBy > 0 ? QStringLiteral(" (process %1)").arg(*taken.heldBy) : QString();
     switch (state.desktop.messageBox().show(
         QStringLiteral("'%1' is open in another Sorvix%2.  Open it read-only, or open it anyway?")
@@ -91,12 +75,16 @@ Opening takeLock(MainState &state, const QString &chosen, std::unique_ptr<Listin
         return Opening::Not;
     }
 }
-} // namespace
 
-void openListingFile(MainState &state, const QString &chosen)
+void openFile(MainState &state, const QString &chosen, std::shared_ptr<ReadJob> early)
 {
     std::unique_ptr<ListingLock> lock;
-    const Opening opening = takeLock(state, chosen, lock);
+    bool asked = false;
+    const Opening opening = takeLock(state, chosen, lock, asked);
+    // A read begun before the person was asked may be older than the answer; one of another name is no use.
+    const bool readAlready = early && !asked && early->path == chosen;
+    if (early && !readAlready)
+        early->cancel();
     if (opening == Opening::Not)
         return;
     BusyPointer busy(state.desktop.mousePointer());
@@ -105,7 +93,7 @@ void openListingFile(MainState &state, const QString &chosen)
     try {
         // The whole file is read before the tree is touched: a bad file changes nothing, and only a file
         // that was read becomes the current listing.
-        auto job = std::make_shared<ReadJob>(state.desktop.listingFiles(), chosen);
+        auto job = readAlready ? std::move(early) : std::make_shared<ReadJob>(state.desktop.listingFiles(), chosen);
         if (!state.desktop.progressBox().run(QStringLiteral("Reading '%1'...").arg(chosen), job))
             return;
         contents = std::move(job->rows);
@@ -147,6 +135,36 @@ void openListingFile(MainState &state, const QString &chosen)
     KeptPicks::listingOpened(state, chosen);
     state.tvListing.item(1).ensureVisible();
     RecentListings::remember(chosen);
+}
+
+} // namespace
+
+void openListing(MainState &state)
+{
+    if (!openListingQuestion(state))
+        return;
+    FileDialog &dialog = ListingDialogs::prepareOpen(state);
+    // The file is read from the moment the person picks it, while the dialog goes away.
+    std::shared_ptr<ReadJob> early;
+    dialog.onChosen = [&](const QString &path) {
+        if (early)
+            early->cancel();
+        early = std::make_shared<ReadJob>(state.desktop.listingFiles(), path);
+        state.desktop.progressBox().start(early);
+    };
+    try {
+        dialog.showOpen();
+    } catch (const NumberedError &) {
+        if (early)
+            early->cancel();
+        return;
+    }
+    openFile(state, dialog.fileName, std::move(early));
+}
+
+void openListingFile(MainState &state, const QString &chosen)
+{
+    openFile(state, chosen, nullptr);
 }
 
 void reloadListing(MainState &state)

@@ -2,6 +2,7 @@
 
 #include "ui/LabelDelegate.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -340,14 +341,19 @@ void ListingTreeView::restoreExpanded()
     {
         // The collection has these nodes expanded already.
         const QScopedValueRollback guard(refolding_, true);
-        for (Node *root : nodes_.roots()) {
-            for (Node *node : NodeCollection::subtreeNodes(*root)) {
-                if (node->isExpanded())
-                    expand(model_->indexOf(node));
-            }
+        // Every node in number order, with no list of them made first: for a large tree the list took longer than
+        // the walk.
+        for (int number = 1; number <= nodes_.count(); ++number) {
+            Node &node = nodes_.item(number);
+            if (node.isExpanded())
+                expand(model_->indexOf(&node));
         }
     }
     fitColumn();
+    // The scroll bars the new rows need, shown or hidden now: the scroll area's own way waits for the event loop,
+    // after the paint of the rows, which then lays the rows out and paints them again beside the bars.
+    QEvent layOut(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &layOut);
 }
 
 void ListingTreeView::startLabelEdit(const QModelIndex &index)

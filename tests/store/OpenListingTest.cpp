@@ -156,6 +156,8 @@ TEST_F(OpenListingTest, RebuildsTheTreeFromASavedListing)
     EXPECT_EQ(dialog.defaultExt, QStringLiteral(".mdb"));
     EXPECT_EQ(dialog.filter, QStringLiteral("SX List: *.mdb|*.MDB"));
     EXPECT_EQ(dialog.filterIndex, 1);
+    // Read from the moment the file was picked, while the dialog went away.
+    EXPECT_EQ(desktop.workBegunAhead(), std::vector<bool>{true});
 
     // Categories in the order of their stored numbers, each followed by its items in stored order;
     // items naming the top-level node or no category at all hang under the top-level node.

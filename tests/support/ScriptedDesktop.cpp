@@ -96,6 +96,7 @@ MessageAnswer ScriptedDesktop::ScriptedMessageBox::show(const QString &text, Mes
 bool ScriptedDesktop::ScriptedProgressBox::run(const QString &what, const std::shared_ptr<BackgroundJob> &job)
 {
     desktop.workShown_.push_back(what);
+    desktop.workBegunAhead_.push_back(std::exchange(begun, nullptr) == job);
     const bool cancelled = desktop.workCancellations_ > 0 && job->cancel();
     if (cancelled)
         --desktop.workCancellations_;
@@ -131,6 +132,9 @@ std::optional<QString> ScriptedDesktop::ScriptedFileDialog::choose(Purpose purpo
     desktop.fileAnswers_.pop_front();
     if (!answer.chosen)
         return std::nullopt;
+    // As the real dialog tells it, before it has gone.
+    if (purpose == Purpose::Open)
+        tellChosen(answer.path);
     return answer.path;
 }
 

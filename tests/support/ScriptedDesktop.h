@@ -84,6 +84,8 @@ public:
     void cancelNextWork() { ++workCancellations_; }
     // What the progress boxes said, in order.
     const std::vector<QString> &workShown() const { return workShown_; }
+    // For each piece of work the boxes ran, in order, whether it was begun ahead of its run.
+    const std::vector<bool> &workBegunAhead() const { return workBegunAhead_; }
     // Prints on a real printer instead of recording the lines.
     void usePrinter(Printer *printer) { realPrinter_ = printer; }
 
@@ -236,7 +238,10 @@ private:
         explicit ScriptedProgressBox(ScriptedDesktop &d)
             : desktop(d)
         {}
+        // Noted only: the work runs at run(), where the script may cancel it.
+        void start(const std::shared_ptr<BackgroundJob> &job) override { begun = job; }
         bool run(const QString &what, const std::shared_ptr<BackgroundJob> &job) override;
+        std::shared_ptr<BackgroundJob> begun;
     };
     ScriptedProgressBox progressBox_{*this};
     struct RecordingPhoneCodeBox : PhoneCodeBox
@@ -254,6 +259,7 @@ private:
     std::vector<PhoneCodesShown> phoneCodesShown_;
     int workCancellations_ = 0;
     std::vector<QString> workShown_;
+    std::vector<bool> workBegunAhead_;
     struct FailingFiles : LocalFiles
     {
         bool failFolderSyncs = false;

@@ -202,6 +202,8 @@ TEST(ChangedListingTest, AListingOpenInAnotherSorvixOpensReadOnlyAndSaveGoesToSa
     p.desktop.chooseFile(path);
     p.desktop.answerMessage(MessageAnswer::Yes);
     p.action("mnuOpenList")->trigger();
+    // Read after the answer: what was read while the question stood may be older than the file.
+    EXPECT_EQ(p.desktop.workBegunAhead(), std::vector<bool>{false});
     EXPECT_EQ(p.state.tvListing.item(1).text(), QStringLiteral("Family"));
     EXPECT_EQ(p.window.windowTitle(), QStringLiteral("family.MDB (read-only)[*] \u2014 Sorvix"));
 

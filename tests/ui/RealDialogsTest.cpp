@@ -1,13 +1,17 @@
 #include "desktop/qt/QtDesktop.h"
 #include "document/MainState.h"
+#include "files/ListingFiles.h"
 #include "listing/ListingTree.h"
+#include "store/ListingTreeRows.h"
 #include "support/ModalAnswer.h"
 #include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -61,5 +65,40 @@ TEST(RealDialogsTest, EscapeOrClosingTheUnsavedQuestionStopsTheCommand)
         EXPECT_EQ(state.tvListing.count(), 2);
         EXPECT_EQ(state.lstSelected.count(), 1);
         EXPECT_FALSE(state.bSaved);
+    }
+}
+
+// Open through the real dialog and the real progress box, the file read from the moment it is picked while the
+// dialog goes away: the listing opens whole, and a second Open of another file shows that one.
+TEST(RealDialogsTest, AListingPickedInTheRealOpenDialogOpens)
+{
+    const QTemporaryDir folder;
+    const auto listing = [&](const char *name, const QString &title) {
+        NodeCollection tree;
+        Listing::addTopLevelNode(tree).setText(title);
+        Listing::newCategoryNode(tree, QStringLiteral("Cousins"));
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        ListingFiles().write(path, ListingTreeRows::rowsOf(tree));
+        return path;
+    };
+    const QString family = listing("family.MDB", QStringLiteral("Family")),
+                  work = listing("work.MDB", QStringLiteral("Work"));
+    QtDesktop desktop;
+    MainState state(desktop);
+    MainWindow window(state);
+    desktop.setWindow(&window);
+    window.show();
+    for (const QString &path : {family, work}) {
+        ModalAnswer<QFileDialog> pick([&](QFileDialog *dialog) {
+            // Typed as the person types it: the name field has the keyboard.
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        window.findChild<QAction *>(QStringLiteral("mnuOpenList"))->trigger();
+        EXPECT_TRUE(pick.answered());
+        EXPECT_EQ(state.dbName, path);
+        ASSERT_EQ(state.tvListing.count(), 2);
+        EXPECT_EQ(state.tvListing.item(1).text(), path == family ? QStringLiteral("Family") : QStringLiteral("Work"));
+        EXPECT_EQ(state.tvListing.item(2).text(), QStringLiteral("Cousins"));
     }
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include <functional>
 #include <memory>
 
 // The dialog refuses a typed name whose file does not exist; a name typed without its extension
@@ -22,6 +23,8 @@ public:
     }
 
     void setDefaultExt(const QString &defaultExt) { defaultExt_ = defaultExt; }
+    // Called with the file picked to open, once the dialog takes it and before the dialog goes away.
+    void setOnPicked(std::function<void(const QString &)> picked) { picked_ = std::move(picked); }
 
     void accept() override
     {
@@ -34,10 +37,19 @@ public:
         QFileDialog::accept();
     }
 
+    void done(int result) override
+    {
+        // Told before the dialog goes away, which takes a moment of its own: hiding it hands the window back.
+        if (result == Accepted && acceptMode() == AcceptOpen && picked_ && !selectedFiles().isEmpty())
+            picked_(selectedFiles().first());
+        QFileDialog::done(result);
+    }
+
     QLineEdit *nameField() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
 
 private:
     QString defaultExt_;
+    std::function<void(const QString &)> picked_;
 };
 
 QtFileDialog::~QtFileDialog()
@@ -75,6 +87,7 @@ std::optional<QString> QtFileDialog::choose(Purpose purpose)
     Dialog &shown = saving ? *saving : dialog();
     shown.setWindowTitle(dialogTitle);
     shown.setDefaultExt(defaultExt);
+    shown.setOnPicked([this](const QString &picked) { tellChosen(picked); });
     shown.setAcceptMode(purpose == Purpose::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     shown.setFileMode(purpose == Purpose::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/ProgressBox.h"
+#include "files/KeptThread.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,15 +13,21 @@ class QtProgressBox : public ProgressBox
 {
 public:
     explicit QtProgressBox(const QPointer<QWidget> &window);
-    ~QtProgressBox() override;
     QtProgressBox(const QtProgressBox &) = delete;
     QtProgressBox &operator=(const QtProgressBox &) = delete;
 
+    void start(const std::shared_ptr<BackgroundJob> &job) override;
     bool run(const QString &what, const std::shared_ptr<BackgroundJob> &job) override;
 
-    struct Worker;
+    struct Handed;
 
 private:
+    // Gives the job to the worker; what the wait for it shares with the worker's thread.
+    std::shared_ptr<Handed> handOver(const std::shared_ptr<BackgroundJob> &job);
+
     const QPointer<QWidget> &window_;
-    std::shared_ptr<Worker> worker_;
+    // A thread that worked on a cancelled job ends with it.
+    KeptThread worker_;
+    // The job begun ahead of its run(), if any.
+    std::shared_ptr<Handed> started_;
 };
