@@ -48,6 +48,9 @@ struct Keeper
     // The step of the sandbox that the program could not take before its exec, and its errno.
     const char *refusedStep = nullptr;
     int refusedError = 0;
+    // The Landlock step the system refused, and its errno: the program then ran held by its filter alone.
+    const char *unheldStep = nullptr;
+    int unheldError = 0;
 };
 constexpr std::size_t keeperSize = std::size_t(256) << 10;
 
@@ -57,6 +60,8 @@ struct Reach
     std::vector<FileHandle> held;
     std::vector<landlock_path_beneath_attr> rules;
     std::uint64_t handled = 0;
+    // Where the kernel has no Landlock or would not say which version: no rules are made then.
+    int versionError = 0;
 };
 
 // Everything the keeper and the program need, prepared by the parent: they only make system calls.
@@ -144,19 +149,25 @@ private:
 // Shuts the program in with its files: Landlock, where the system lets this process have it. It backs up
 // the program's filter, so a kernel without Landlock, a container's filter that refuses it or a process
 // already holding as many rulesets as the kernel stacks leave the program to its filter and limits.
-void limitFiles(const Reach &reach)
+void limitFiles(const Reach &reach, Keeper *keeper)
 {
     if (reach.rules.empty())
         return;
+    const auto unheld = [keeper](const char *step) {
+        keeper->unheldStep = step;
+        keeper->unheldError = errno;
+    };
     const landlock_ruleset_attr rules{reach.handled};
     const long ruleset = ::syscall(SYS_landlock_create_ruleset, &rules, sizeof rules, 0);
     if (ruleset < 0)
-        return;
+        return unheld("Landlock ruleset");
     bool added = true;
     for (const landlock_path_beneath_attr &rule : reach.rules)
         added = added && ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) == 0;
-    if (added)
-        ::syscall(SYS_landlock_restrict_self, ruleset, 0);
+    if (!added)
+        unheld("Landlock rule");
+    else if (::syscall(SYS_landlock_restrict_self, ruleset, 0) != 0)
+        unheld("Landlock restriction");
     ::close(static_cast<int>(ruleset));
 }
 
@@ -208,7 +219,7 @@ bool dropCapabilities()
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         refuse(start, "no new privileges");
     // Landlock's ruleset is a descriptor of its own, made before the limit on them.
-    limitFiles(start.reach);
+    limitFiles(start.reach, start.keeper);
     const Limits &limits = start.limits;
     const rlimit space{limits.addressSpace, limits.addressSpace};
     const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds + 1)};
@@ -404,8 +415,10 @@ Reach reachOf(const QString &program, const Sandbox &sandbox)
     if (sandbox.readable.isEmpty() && sandbox.runnable.isEmpty())
         return reach;
     const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-    if (abi < 0)
+    if (abi < 0) {
+        reach.versionError = errno;
         return reach;
+    }
     reach.handled = (LANDLOCK_ACCESS_FS_MAKE_SYM << 1) - 1;
     if (abi >= 2)
         reach.handled |= LANDLOCK_ACCESS_FS_REFER;
@@ -530,6 +543,11 @@ void takeOutput(int reading, int stopped, Clock::time_point deadline, const Limi
     }
 }
 
+QString refusalOf(const char *step, int error)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1StringView(step), QString::fromLocal8Bit(::strerror(error)));
+}
+
 // The outcome of a program whose keeper has ended, as the keeper saw it end.
 void judgeEnd(const Keeper &ended, Result &result)
 {
@@ -545,9 +563,10 @@ void judgeEnd(const Keeper &ended, Result &result)
         else if (result.code == ReaderSandbox::notSandboxedStatus)
             result.outcome = Result::Outcome::NotSandboxed;
         if (result.outcome == Result::Outcome::NotSandboxed && ended.refusedStep)
-            result.refusal = QStringLiteral("%1: %2").arg(QLatin1StringView(ended.refusedStep),
-                                                          QString::fromLocal8Bit(::strerror(ended.refusedError)));
+            result.refusal = refusalOf(ended.refusedStep, ended.refusedError);
     }
+    if (ended.started && ended.unheldStep)
+        result.unheldFiles = refusalOf(ended.unheldStep, ended.unheldError);
 }
 } // namespace
 
@@ -570,14 +589,14 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     int ends[2];
     if (!executable.isOpen() || !nothing.isOpen() || !stopped.isOpen() || !window.isOpen() ||
         ::pipe2(ends, O_CLOEXEC) != 0)
-        return {Result::Outcome::NotStarted, 0, {}, {}};
+        return {Result::Outcome::NotStarted, 0, {}, {}, {}};
     const FileHandle reading(ends[0]);
     FileHandle writing(ends[1]);
 
     void *const stack =
         ::mmap(nullptr, keeperSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED)
-        return {Result::Outcome::NotStarted, 0, {}, {}};
+        return {Result::Outcome::NotStarted, 0, {}, {}, {}};
     Keeper *const keeper = new (stack) Keeper;
     const Start start{limits,
                       sandbox,
@@ -599,14 +618,14 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     const pid_t pid = startKeeper(stack, start, pidfd);
     if (pid < 0) {
         ::munmap(stack, keeperSize);
-        return {Result::Outcome::NotStarted, 0, {}, {}};
+        return {Result::Outcome::NotStarted, 0, {}, {}, {}};
     }
     // Set from both sides, so that the group exists whichever of the two gets there first.
     ::setpgid(pid, pid);
     const Registered registered(pid);
     writing = FileHandle();
 
-    Result result{Result::Outcome::Exited, 0, {}, {}};
+    Result result{Result::Outcome::Exited, 0, {}, {}, {}};
     takeOutput(reading.get(), stopped.get(), deadline, limits, taker, result);
     if (result.outcome != Result::Outcome::Exited) {
         killGroup(pid, pidfd, stack);
@@ -618,6 +637,8 @@ Result run(const QString &program, const QStringList &arguments, const Limits &l
     ::close(pidfd);
     ::munmap(stack, keeperSize);
     judgeEnd(ended, result);
+    if (reach.versionError != 0)
+        result.unheldFiles = refusalOf("Landlock version", reach.versionError);
     return result;
 }
 } // namespace ChildProcess

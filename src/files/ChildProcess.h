@@ -67,6 +67,9 @@ struct Result
     // For NotSandboxed, the step of the sandbox the system refused and why, where the program's starter
     // knows it; empty where the program itself ended so.
     QString refusal;
+    // Where the system has no Landlock or refused it, the step and why: the program then ran held by its
+    // filter and limits alone. Empty where its files were held or no limit was asked.
+    QString unheldFiles;
 };
 
 // Takes the output piece by piece as it comes, rather than gathered; false to end the program at once.

@@ -6,6 +6,7 @@
 #include "files/ReaderSandbox.h"
 #include "model/NumberedError.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -176,6 +177,12 @@ void read(const QString &reader, const QString &path, const QStringList &argumen
         }
     };
     const ChildProcess::Result result = ChildProcess::run(reader, arguments, limits, sandbox, std::move(stop), take);
+    // Landlock only narrows the opens the loading filter allows, and the reading filter allows none, so a
+    // system that refuses it still reads; whoever looks after the system hears that its policy did.
+    if (!result.unheldFiles.isEmpty())
+        qWarning("The Jet reader ran held by its system-call filters alone: Landlock could not limit its files on "
+                 "this system (%s).",
+                 qUtf8Printable(result.unheldFiles));
     throwIfCutShort(result, reader, path);
     if (!marked)
         throw notSandboxed(path, refusal.isEmpty() ? endBeforeTheMark(result) : refusalOf(refusal));

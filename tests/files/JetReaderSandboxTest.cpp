@@ -21,6 +21,7 @@
 #include <stop_token>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 const QString damaged = QStringLiteral("Error Number:  3049 - The database '%1' is damaged and cannot be read.");
@@ -104,18 +105,45 @@ TEST_F(JetReaderSandboxTest, EveryActOutsideReadingKillsTheReader)
     expectNothingChanged();
 }
 
+namespace {
+// What the program warns of while it lives: here only that a system refused Landlock to the reader.
+class Warnings
+{
+public:
+    Warnings() { previous = qInstallMessageHandler(&Warnings::take); }
+    ~Warnings()
+    {
+        qInstallMessageHandler(previous);
+        taken.clear();
+    }
+    static std::vector<std::string> taken;
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type == QtWarningMsg && text.startsWith(QStringLiteral("The Jet reader ran held")))
+            taken.push_back(text.toStdString());
+    }
+    QtMessageHandler previous;
+};
+std::vector<std::string> Warnings::taken;
+} // namespace
+
 // A reader linked statically never loads the sandbox library, so only what its starter set up holds it: it
 // cannot clear its parent-death signal, exec once more, or open a file that is not one of its libraries. On a
-// system that refuses Landlock only its filter holds it, which lets it open files for reading.
+// system that refuses Landlock, which the program then warns of, only its filter holds it, and that lets it
+// open files for reading.
 TEST_F(JetReaderSandboxTest, AStaticReaderIsHeldByWhatItsStarterSetUp)
 {
     SKIP_WITHOUT_READER_SANDBOX();
     const QString standIn = QStringLiteral(SORVIX_STATIC_STANDIN);
+    const Warnings warnings;
     for (const char *act : {"pdeathsig", "exec", "open"}) {
         SCOPED_TRACE(act);
-        const bool refused = act != std::string_view("open") || SandboxSupport::landlockHolds(SORVIX_STATIC_STANDIN);
-        EXPECT_EQ(openWith(QString::fromLatin1(act), standIn),
-                  QString(refused ? damaged : notValid).arg(listing).toStdString());
+        const std::string told = openWith(QString::fromLatin1(act), standIn);
+        const bool refused = act != std::string_view("open") || Warnings::taken.empty();
+        EXPECT_EQ(told, QString(refused ? damaged : notValid).arg(listing).toStdString())
+            << testing::PrintToString(Warnings::taken);
         expectNothingChanged();
     }
     EXPECT_EQ(openWith(QStringLiteral("answer"), standIn), QString(notValid).arg(listing).toStdString());

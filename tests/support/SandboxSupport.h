@@ -3,16 +3,12 @@
 #include <string>
 
 // What this system lets a process of the tests shut a child in with, asked of a child forked for each
-// question. A system that confines its own processes (a container whose filter refuses seccomp or
-// Landlock) cannot run the Jet reader in its sandbox, and the program then says so instead of reading: the
-// tests that read through the reader are skipped there, and told apart from a fault of the program's.
+// question. A system that confines its own processes (a container whose filter refuses seccomp) cannot run the Jet
+// reader in its sandbox, and the program then says so instead of reading: the tests that read through the reader are
+// skipped there, and told apart from a fault of the program's.
 namespace SandboxSupport {
 // Empty where a child may install a system-call filter of its own; else why it may not.
 std::string whyNoSystemCallFilter();
-// Whether a child can shut itself in with Landlock to the given file, as the reader's starter shuts the
-// reader in with its own program: a kernel without Landlock, a container's filter or a file system that
-// Landlock cannot hold rules for (the reader then goes on without it) say no.
-bool landlockHolds(const char *file);
 } // namespace SandboxSupport
 
 // Skips the test where the reader's sandbox cannot be set up at all, saying why.
