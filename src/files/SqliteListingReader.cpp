@@ -43,6 +43,16 @@ NumberedError notAFile(const QString &path, mode_t mode)
         QStringLiteral("The database engine cannot open '%1': it is %2, not a file.").arg(path, kindOf(mode)));
 }
 
+// The open file, when it is a regular one; status is what it is.
+FileHandle regularFile(FileHandle file, const QString &path, struct stat &status)
+{
+    if (::fstat(file.get(), &status) != 0)
+        throw ListingErrors::fileSystemError(path, errno);
+    if (!S_ISREG(status.st_mode))
+        throw notAFile(path, status.st_mode);
+    return file;
+}
+
 // Opens a file for reading without ever blocking on it: a named pipe or a device gives its error at once.
 FileHandle openRegularFile(const QString &path, struct stat &status)
 {
@@ -55,11 +65,7 @@ FileHandle openRegularFile(const QString &path, struct stat &status)
             throw notAFile(path, status.st_mode);
         throw ListingErrors::fileSystemError(path, error);
     }
-    if (::fstat(file.get(), &status) != 0)
-        throw ListingErrors::fileSystemError(path, errno);
-    if (!S_ISREG(status.st_mode))
-        throw notAFile(path, status.st_mode);
-    return file;
+    return regularFile(std::move(file), path, status);
 }
 
 // A change another program left beside the database (a hot rollback journal or a write-ahead log with
@@ -175,7 +181,7 @@ int spent(void *from)
 class ListingDatabase
 {
 public:
-    ListingDatabase(const SqliteApi &api, const QString &path, std::stop_token stop);
+    ListingDatabase(const SqliteApi &api, const QString &path, std::stop_token stop, FileHandle opened);
     // The first of the listing's two tables that the database does not have as a table (a view, a virtual table or
     // anything else of that name is none); empty when it has both.
     QString missingTable();
@@ -185,7 +191,7 @@ public:
     void close() { check(db_.close()); }
 
 private:
-    void openFile();
+    void openFile(FileHandle opened);
     void check(int rc);
     Sqlite::Statement prepare(const char *sql);
     int step(const Sqlite::Statement &statement);
@@ -210,7 +216,7 @@ private:
     Sqlite::Connection db_;
 };
 
-ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path, std::stop_token stop)
+ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path, std::stop_token stop, FileHandle opened)
     : api_(api)
     , path_(path)
     , budget_{&api, 0, Clock::now() + SqliteListingReader::ReadTime, 0, false, 0, std::move(stop)}
@@ -218,7 +224,7 @@ ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path, std:
     , system_(api, source_)
     , db_(api, nullptr)
 {
-    openFile();
+    openFile(std::move(opened));
     // Each unit of text a file gives takes at least one byte of it; more means the rows are made up.
     budget_.textUnits = source_.size;
     budget_.engineMemory = api.memory_used() + SqliteListingReader::EngineMemory;
@@ -236,10 +242,10 @@ ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path, std:
     check(api.exec(raw, "PRAGMA cache_size=-64; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr));
 }
 
-void ListingDatabase::openFile()
+void ListingDatabase::openFile(FileHandle opened)
 {
     struct stat status = {};
-    file_ = openRegularFile(path_, status);
+    file_ = opened.isOpen() ? regularFile(std::move(opened), path_, status) : openRegularFile(path_, status);
     if (status.st_size > SqliteListingReader::MaxFileBytes)
         throw NumberedError(ErrorNumber::ResourceExceeded,
                             QStringLiteral("'%1' is larger than %2 MB, more than any listing holds.")
@@ -416,9 +422,9 @@ std::optional<ListingRows> ListingDatabase::readRows()
 } // namespace
 
 namespace SqliteListingReader {
-std::optional<ListingRows> read(const SqliteApi &api, const QString &path, std::stop_token stop)
+std::optional<ListingRows> read(const SqliteApi &api, const QString &path, std::stop_token stop, FileHandle opened)
 {
-    ListingDatabase db(api, path, std::move(stop));
+    ListingDatabase db(api, path, std::move(stop), std::move(opened));
     // Only real tables make a listing; a view or anything else of that name is a foreign file, and so is a table
     // with a column its rows do not store: such a column is worked out on reading, as slowly and as large as its
     // maker wishes.

@@ -32,9 +32,8 @@ struct ReadJob : BackgroundJob
     {}
     void run() override
     {
-        // Taken first: a file rewritten while it is read is then another version than the one shown.
-        version = FileIdentity::of(path);
-        rows = files.read(path, stopToken());
+        // The version is taken before the rows: a file rewritten while it is read is then another than the one shown.
+        rows = files.read(path, stopToken(), &version);
     }
     ListingFiles files;
     QString path;
