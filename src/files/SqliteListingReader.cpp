@@ -195,9 +195,10 @@ private:
     void check(int rc);
     Sqlite::Statement prepare(const char *sql);
     int step(const Sqlite::Statement &statement);
-    // Every row the query gives, each table read once and straight through: a table with more rows than a tree
-    // holds is refused at the first row past them, so that no more are ever read.
-    void readTable(const char *sql, const QString &numberField, std::vector<ListingRow> &into);
+    // The rows the statement gives from the one its last step (rc) gave on, each table read once and straight
+    // through: a table with more rows than a tree holds is refused at the first row past them, so that no more are
+    // ever read.
+    void takeRows(const Sqlite::Statement &rows, int rc, const QString &numberField, std::vector<ListingRow> &into);
     // How many items the file likely holds, by its size: room made for them at once spares moving the rows as they
     // come, and a file that holds more still gives every one.
     std::size_t likelyRows() const;
@@ -372,11 +373,11 @@ QString ListingDatabase::text(sqlite3_value *value)
     return text;
 }
 
-void ListingDatabase::readTable(const char *sql, const QString &numberField, std::vector<ListingRow> &into)
+void ListingDatabase::takeRows(const Sqlite::Statement &rows, int rc, const QString &numberField,
+                               std::vector<ListingRow> &into)
 {
     constexpr auto maxRows = static_cast<std::size_t>(NodeCollection::MaxCount);
-    Sqlite::Statement rows = prepare(sql);
-    while (step(rows) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = step(rows)) {
         if (into.size() == maxRows)
             throw ListingErrors::tooManyRows(maxRows);
         // Each value is read where the row holds it: the connection is this thread's alone, so its values need no
@@ -394,20 +395,21 @@ std::size_t ListingDatabase::likelyRows() const
 
 std::optional<ListingRows> ListingDatabase::readRows()
 {
-    // The marker of the first row by Key: the engine orders the two numbers alone, never the texts.
-    Sqlite::Statement first = prepare("SELECT SX_Valid_Table FROM Category ORDER BY Key LIMIT 1");
-    if (step(first) != SQLITE_ROW)
+    // Categories in the order the file holds them, put in order of Key here: ordered by the engine, all their
+    // texts would be held twice at once, in its memory and in the rows. Beside them, the marker of the first row by
+    // Key, worked out once as the first row comes: the engine orders the two numbers alone, never the texts.
+    Sqlite::Statement categories =
+        prepare("SELECT Key, Desc, (SELECT SX_Valid_Table FROM Category ORDER BY Key LIMIT 1) FROM Category");
+    const int first = step(categories);
+    if (first != SQLITE_ROW)
         throw ListingErrors::noCurrentRecord();
-    // True is any non-zero number; empty, text and anything else is False.
-    sqlite3_value *marker = api_.column_value(first.get(), 0);
+    // True is any non-zero number; empty, text and anything else is False. Told before any row is taken.
+    sqlite3_value *marker = api_.column_value(categories.get(), 2);
     const int type = api_.value_type(marker);
     if ((type != SQLITE_INTEGER && type != SQLITE_FLOAT) || api_.value_double(marker) == 0)
         return std::nullopt;
-
-    // Categories in the order the file holds them, put in order of Key here: ordered by the engine, all their
-    // texts would be held twice at once, in its memory and in the rows.
     ListingRows rows;
-    readTable("SELECT Key, Desc FROM Category", keyField, rows.categories);
+    takeRows(categories, first, keyField, rows.categories);
     sortByNumber(rows.categories);
     rows.titleKey = rows.categories.front().number;
     rows.title = std::move(rows.categories.front().text);
@@ -416,7 +418,8 @@ std::optional<ListingRows> ListingDatabase::readRows()
     // Items in the order the file holds them: ordered by the engine, they would take longer than all the rest
     // of an open of a large listing, for an order that the tree gives them anyway.
     rows.items.reserve(likelyRows());
-    readTable("SELECT Cat, Desc FROM Item", catField, rows.items);
+    Sqlite::Statement items = prepare("SELECT Cat, Desc FROM Item");
+    takeRows(items, step(items), catField, rows.items);
     return rows;
 }
 } // namespace
