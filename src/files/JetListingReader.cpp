@@ -303,11 +303,17 @@ bool isJetFile(const QString &path)
     // Opened without blocking and read only if regular: a named pipe or a device is no Jet file, and the
     // open that follows gives its message at once.
     const FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return file.isOpen() && isJetFile(file.get());
+}
+
+bool isJetFile(int fd)
+{
     struct stat status = {};
-    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     QByteArray head(0x15, '\0');
-    const ssize_t got = ::read(file.get(), head.data(), static_cast<size_t>(head.size()));
+    // Read where it lies, leaving the descriptor's place as it was for whoever reads on.
+    const ssize_t got = ::pread(fd, head.data(), static_cast<size_t>(head.size()), 0);
     head.truncate(std::max<ssize_t>(got, 0));
     static const QByteArray signature = QByteArrayLiteral("\x00\x01\x00\x00Standard Jet DB");
     return head.size() == 0x15 && head.startsWith(signature) && (head[0x14] == 0 || head[0x14] == 1);

@@ -18,6 +18,8 @@
 namespace JetListingReader {
 // Whether the file starts as a Jet 3 or Jet 4 database does.
 bool isJetFile(const QString &path);
+// The same of a file open for reading; a descriptor that is not a regular file's is none.
+bool isJetFile(int fd);
 
 // One value of a row: none, a whole number, a real number, a text or bytes.
 using Cell = std::variant<std::monostate, qint64, double, QString, QByteArray>;

@@ -7,7 +7,11 @@
 #include "files/SqliteListingReader.h"
 #include "files/SqliteListingWriter.h"
 
+#include <QFile>
+
 #include <new>
+
+#include <fcntl.h>
 
 bool ListingFiles::isJetFile(const QString &path)
 {
@@ -19,11 +23,18 @@ const SqliteApi &ListingFiles::sqlite() const
     return sqlite_ ? *sqlite_ : SqliteApi::system();
 }
 
-std::optional<ListingRows> ListingFiles::read(const QString &path, std::stop_token stop)
+std::optional<ListingRows> ListingFiles::read(const QString &path, std::stop_token stop,
+                                              std::optional<FileIdentity> *version)
 {
     try {
-        std::optional<ListingRows> rows = isJetFile(path) ? JetListingReader::read(jetReader_, path, stop)
-                                                          : SqliteListingReader::read(sqlite(), path, stop);
+        // Opened once, without blocking, for its version and its kind and for the SQLite reader to read on; a file
+        // that does not open is left to the reader's own open, which says why.
+        FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (version)
+            *version = file.isOpen() ? FileIdentity::of(file.get()) : std::nullopt;
+        const bool jet = file.isOpen() && JetListingReader::isJetFile(file.get());
+        std::optional<ListingRows> rows = jet ? JetListingReader::read(jetReader_, path, stop)
+                                              : SqliteListingReader::read(sqlite(), path, stop, std::move(file));
         if (rows)
             ListingRules::checkTree(*rows);
         return rows;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/FileHandle.h"
+#include "files/FileIdentity.h"
 #include "files/ListingRows.h"
 
 #include <QString>
@@ -27,8 +28,10 @@ public:
     static bool isJetFile(const QString &path);
 
     // No value when the file has the tables but is no listing (see SqliteListingReader and JetListingReader).
-    // A read whose stop is requested ends soon after, with an error nobody needs to show.
-    std::optional<ListingRows> read(const QString &path, std::stop_token stop = {});
+    // A read whose stop is requested ends soon after, with an error nobody needs to show. Given version, it gets
+    // the version of the file that is read, taken before the reading: a file rewritten meanwhile is then another.
+    std::optional<ListingRows> read(const QString &path, std::stop_token stop = {},
+                                    std::optional<FileIdentity> *version = nullptr);
     // Fails when a file of that name exists. The new file stays locked while the handle given back is held, so
     // that no other program's clean-up takes it for one left behind.
     FileHandle write(const QString &path, const ListingRows &rows);

@@ -43,6 +43,16 @@ NumberedError notAFile(const QString &path, mode_t mode)
         QStringLiteral("The database engine cannot open '%1': it is %2, not a file.").arg(path, kindOf(mode)));
 }
 
+// The open file, when it is a regular one; status is what it is.
+FileHandle regularFile(FileHandle file, const QString &path, struct stat &status)
+{
+    if (::fstat(file.get(), &status) != 0)
+        throw ListingErrors::fileSystemError(path, errno);
+    if (!S_ISREG(status.st_mode))
+        throw notAFile(path, status.st_mode);
+    return file;
+}
+
 // Opens a file for reading without ever blocking on it: a named pipe or a device gives its error at once.
 FileHandle openRegularFile(const QString &path, struct stat &status)
 {
@@ -55,11 +65,7 @@ FileHandle openRegularFile(const QString &path, struct stat &status)
             throw notAFile(path, status.st_mode);
         throw ListingErrors::fileSystemError(path, error);
     }
-    if (::fstat(file.get(), &status) != 0)
-        throw ListingErrors::fileSystemError(path, errno);
-    if (!S_ISREG(status.st_mode))
-        throw notAFile(path, status.st_mode);
-    return file;
+    return regularFile(std::move(file), path, status);
 }
 
 // A change another program left beside the database (a hot rollback journal or a write-ahead log with
@@ -175,7 +181,7 @@ int spent(void *from)
 class ListingDatabase
 {
 public:
-    ListingDatabase(const SqliteApi &api, const QString &path, std::stop_token stop);
+    ListingDatabase(const SqliteApi &api, const QString &path, std::stop_token stop, FileHandle opened);
     // The first of the listing's two tables that the database does not have as a table (a view, a virtual table or
     // anything else of that name is none); empty when it has both.
     QString missingTable();
@@ -185,13 +191,14 @@ public:
     void close() { check(db_.close()); }
 
 private:
-    void openFile();
+    void openFile(FileHandle opened);
     void check(int rc);
     Sqlite::Statement prepare(const char *sql);
     int step(const Sqlite::Statement &statement);
-    // Every row the query gives, each table read once and straight through: a table with more rows than a tree
-    // holds is refused at the first row past them, so that no more are ever read.
-    void readTable(const char *sql, const QString &numberField, std::vector<ListingRow> &into);
+    // The rows the statement gives from the one its last step (rc) gave on, each table read once and straight
+    // through: a table with more rows than a tree holds is refused at the first row past them, so that no more are
+    // ever read.
+    void takeRows(const Sqlite::Statement &rows, int rc, const QString &numberField, std::vector<ListingRow> &into);
     // How many items the file likely holds, by its size: room made for them at once spares moving the rows as they
     // come, and a file that holds more still gives every one.
     std::size_t likelyRows() const;
@@ -210,7 +217,7 @@ private:
     Sqlite::Connection db_;
 };
 
-ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path, std::stop_token stop)
+ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path, std::stop_token stop, FileHandle opened)
     : api_(api)
     , path_(path)
     , budget_{&api, 0, Clock::now() + SqliteListingReader::ReadTime, 0, false, 0, std::move(stop)}
@@ -218,7 +225,7 @@ ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path, std:
     , system_(api, source_)
     , db_(api, nullptr)
 {
-    openFile();
+    openFile(std::move(opened));
     // Each unit of text a file gives takes at least one byte of it; more means the rows are made up.
     budget_.textUnits = source_.size;
     budget_.engineMemory = api.memory_used() + SqliteListingReader::EngineMemory;
@@ -236,10 +243,10 @@ ListingDatabase::ListingDatabase(const SqliteApi &api, const QString &path, std:
     check(api.exec(raw, "PRAGMA cache_size=-64; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr));
 }
 
-void ListingDatabase::openFile()
+void ListingDatabase::openFile(FileHandle opened)
 {
     struct stat status = {};
-    file_ = openRegularFile(path_, status);
+    file_ = opened.isOpen() ? regularFile(std::move(opened), path_, status) : openRegularFile(path_, status);
     if (status.st_size > SqliteListingReader::MaxFileBytes)
         throw NumberedError(ErrorNumber::ResourceExceeded,
                             QStringLiteral("'%1' is larger than %2 MB, more than any listing holds.")
@@ -366,11 +373,11 @@ QString ListingDatabase::text(sqlite3_value *value)
     return text;
 }
 
-void ListingDatabase::readTable(const char *sql, const QString &numberField, std::vector<ListingRow> &into)
+void ListingDatabase::takeRows(const Sqlite::Statement &rows, int rc, const QString &numberField,
+                               std::vector<ListingRow> &into)
 {
     constexpr auto maxRows = static_cast<std::size_t>(NodeCollection::MaxCount);
-    Sqlite::Statement rows = prepare(sql);
-    while (step(rows) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = step(rows)) {
         if (into.size() == maxRows)
             throw ListingErrors::tooManyRows(maxRows);
         // Each value is read where the row holds it: the connection is this thread's alone, so its values need no
@@ -388,20 +395,21 @@ std::size_t ListingDatabase::likelyRows() const
 
 std::optional<ListingRows> ListingDatabase::readRows()
 {
-    // The marker of the first row by Key: the engine orders the two numbers alone, never the texts.
-    Sqlite::Statement first = prepare("SELECT SX_Valid_Table FROM Category ORDER BY Key LIMIT 1");
-    if (step(first) != SQLITE_ROW)
+    // Categories in the order the file holds them, put in order of Key here: ordered by the engine, all their
+    // texts would be held twice at once, in its memory and in the rows. Beside them, the marker of the first row by
+    // Key, worked out once as the first row comes: the engine orders the two numbers alone, never the texts.
+    Sqlite::Statement categories =
+        prepare("SELECT Key, Desc, (SELECT SX_Valid_Table FROM Category ORDER BY Key LIMIT 1) FROM Category");
+    const int first = step(categories);
+    if (first != SQLITE_ROW)
         throw ListingErrors::noCurrentRecord();
-    // True is any non-zero number; empty, text and anything else is False.
-    sqlite3_value *marker = api_.column_value(first.get(), 0);
+    // True is any non-zero number; empty, text and anything else is False. Told before any row is taken.
+    sqlite3_value *marker = api_.column_value(categories.get(), 2);
     const int type = api_.value_type(marker);
     if ((type != SQLITE_INTEGER && type != SQLITE_FLOAT) || api_.value_double(marker) == 0)
         return std::nullopt;
-
-    // Categories in the order the file holds them, put in order of Key here: ordered by the engine, all their
-    // texts would be held twice at once, in its memory and in the rows.
     ListingRows rows;
-    readTable("SELECT Key, Desc FROM Category", keyField, rows.categories);
+    takeRows(categories, first, keyField, rows.categories);
     sortByNumber(rows.categories);
     rows.titleKey = rows.categories.front().number;
     rows.title = std::move(rows.categories.front().text);
@@ -410,15 +418,16 @@ std::optional<ListingRows> ListingDatabase::readRows()
     // Items in the order the file holds them: ordered by the engine, they would take longer than all the rest
     // of an open of a large listing, for an order that the tree gives them anyway.
     rows.items.reserve(likelyRows());
-    readTable("SELECT Cat, Desc FROM Item", catField, rows.items);
+    Sqlite::Statement items = prepare("SELECT Cat, Desc FROM Item");
+    takeRows(items, step(items), catField, rows.items);
     return rows;
 }
 } // namespace
 
 namespace SqliteListingReader {
-std::optional<ListingRows> read(const SqliteApi &api, const QString &path, std::stop_token stop)
+std::optional<ListingRows> read(const SqliteApi &api, const QString &path, std::stop_token stop, FileHandle opened)
 {
-    ListingDatabase db(api, path, std::move(stop));
+    ListingDatabase db(api, path, std::move(stop), std::move(opened));
     // Only real tables make a listing; a view or anything else of that name is a foreign file, and so is a table
     // with a column its rows do not store: such a column is worked out on reading, as slowly and as large as its
     // maker wishes.

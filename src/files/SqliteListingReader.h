@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FileHandle.h"
 #include "files/ListingRows.h"
 
 #include <QString>
@@ -27,6 +28,8 @@ inline constexpr std::chrono::milliseconds ReadTime{5000};
 
 // No value when the file has the tables but not the listing marker, or tables that are not plainly stored
 // (a view, generated or hidden columns). A file without the tables fails with the table-not-found error. A stop
-// requested meanwhile ends the engine's work at its next check.
-std::optional<ListingRows> read(const SqliteApi &api, const QString &path, std::stop_token stop = {});
+// requested meanwhile ends the engine's work at its next check. A file the caller has opened for reading already is
+// read through that descriptor, path naming it in messages; otherwise path is opened.
+std::optional<ListingRows> read(const SqliteApi &api, const QString &path, std::stop_token stop = {},
+                                FileHandle opened = {});
 } // namespace SqliteListingReader

@@ -32,9 +32,8 @@ struct ReadJob : BackgroundJob
     {}
     void run() override
     {
-        // Taken first: a file rewritten while it is read is then another version than the one shown.
-        version = FileIdentity::of(path);
-        rows = files.read(path, stopToken());
+        // The version is taken before the rows: a file rewritten while it is read is then another than the one shown.
+        rows = files.read(path, stopToken(), &version);
     }
     ListingFiles files;
     QString path;
@@ -90,10 +89,13 @@ void openFile(MainState &state, const QString &chosen, std::shared_ptr<ReadJob> 
     BusyPointer busy(state.desktop.mousePointer());
     std::optional<ListingRows> contents;
     std::optional<FileIdentity> version;
+    QStringList recent;
     try {
         // The whole file is read before the tree is touched: a bad file changes nothing, and only a file
         // that was read becomes the current listing.
         auto job = readAlready ? std::move(early) : std::make_shared<ReadJob>(state.desktop.listingFiles(), chosen);
+        // Read here, while a read begun at the pick goes on: the recent listings are a file of their own.
+        recent = RecentListings::paths();
         if (!state.desktop.progressBox().run(QStringLiteral("Reading '%1'...").arg(chosen), job))
             return;
         contents = std::move(job->rows);
@@ -134,7 +136,7 @@ void openFile(MainState &state, const QString &chosen, std::shared_ptr<ReadJob> 
     state.history.startAfresh();
     KeptPicks::listingOpened(state, chosen);
     state.tvListing.item(1).ensureVisible();
-    RecentListings::remember(chosen);
+    RecentListings::remember(chosen, recent);
 }
 
 } // namespace

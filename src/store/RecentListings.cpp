@@ -58,10 +58,15 @@ QStringList paths()
 
 void remember(const QString &path)
 {
+    remember(path, paths());
+}
+
+void remember(const QString &path, const QStringList &known)
+{
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (!acceptable(absolute))
         return;
-    QStringList kept = paths();
+    QStringList kept = known;
     // Writing the settings syncs a lock file and the new file to disk, some 15 ms: a listing opened or saved again
     // while it heads the list leaves them be.
     if (!kept.isEmpty() && kept.first() == absolute)

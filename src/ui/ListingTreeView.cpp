@@ -36,6 +36,9 @@ ListingTreeView::ListingTreeView(NodeCollection &nodes, const NodeImages &images
     // The Windows style draws dotted lines and plus/minus boxes, which show at a glance what sits under what.
     , lineStyle_(QStyleFactory::create(QStringLiteral("Windows")))
 {
+    // The view fills its own background, around the rows as the frame under it would: a change in the view then
+    // repaints the view alone, not the frame, the window and everything between them as well.
+    setAutoFillBackground(true);
     setHeader(new HiddenHeader(this));
     setModel(model_);
     if (lineStyle_)

@@ -7,12 +7,14 @@
 #include "ui/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -101,4 +103,43 @@ TEST(RealDialogsTest, AListingPickedInTheRealOpenDialogOpens)
         EXPECT_EQ(state.tvListing.item(1).text(), path == family ? QStringLiteral("Family") : QStringLiteral("Work"));
         EXPECT_EQ(state.tvListing.item(2).text(), QStringLiteral("Cousins"));
     }
+}
+
+// A name the real dialog refuses, for there is no such file, is read for nothing: picked again once the file is
+// there, it opens, and what was read while it was not there is no part of it.
+TEST(RealDialogsTest, ANameTheOpenDialogRefusedOpensWhenPickedAgainOnceItsFileIsThere)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("later.MDB"));
+    QtDesktop desktop;
+    MainState state(desktop);
+    MainWindow window(state);
+    desktop.setWindow(&window);
+    window.show();
+    // Every message box is answered and kept: the dialog's own about the missing file, and any other.
+    QStringList messages;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            messages << box->text();
+            box->accept();
+        }
+    });
+    answerer.start(20);
+    ModalAnswer<QFileDialog> pick([&](QFileDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+        EXPECT_TRUE(dialog->isVisible());
+        NodeCollection tree;
+        Listing::addTopLevelNode(tree).setText(QStringLiteral("Later"));
+        ListingFiles().write(path, ListingTreeRows::rowsOf(tree));
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    window.findChild<QAction *>(QStringLiteral("mnuOpenList"))->trigger();
+    EXPECT_TRUE(pick.answered());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("File not found")));
+    EXPECT_EQ(state.dbName, path);
+    EXPECT_EQ(state.tvListing.item(1).text(), QStringLiteral("Later"));
 }

@@ -23,8 +23,14 @@ public:
     }
 
     void setDefaultExt(const QString &defaultExt) { defaultExt_ = defaultExt; }
-    // Called with the file picked to open, once the dialog takes it and before the dialog goes away.
-    void setOnPicked(std::function<void(const QString &)> picked) { picked_ = std::move(picked); }
+    // Called with the file picked to open as the person presses the button, before the dialog checks the name and
+    // goes away, which takes a moment of its own: hiding it hands the window back. A name it then refuses is told
+    // for nothing, and the next pick is told in its place.
+    void setOnPicked(std::function<void(const QString &)> picked)
+    {
+        picked_ = std::move(picked);
+        told_.clear();
+    }
 
     void accept() override
     {
@@ -33,23 +39,36 @@ public:
             const QString found = FileDialog::existingName(typed.first(), defaultExt_);
             if (found != typed.first() && nameField())
                 nameField()->setText(QFileInfo(found).fileName());
+            tell(found);
         }
         QFileDialog::accept();
+        // Refused, the name is told again when it is picked again: its file may be there by then.
+        if (isVisible())
+            told_.clear();
     }
 
     void done(int result) override
     {
-        // Told before the dialog goes away, which takes a moment of its own: hiding it hands the window back.
-        if (result == Accepted && acceptMode() == AcceptOpen && picked_ && !selectedFiles().isEmpty())
-            picked_(selectedFiles().first());
+        // A file the dialog took by a way of its own.
+        if (result == Accepted && acceptMode() == AcceptOpen && !selectedFiles().isEmpty())
+            tell(selectedFiles().first());
         QFileDialog::done(result);
     }
 
     QLineEdit *nameField() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
 
 private:
+    void tell(const QString &picked)
+    {
+        if (picked_ && picked != told_) {
+            told_ = picked;
+            picked_(picked);
+        }
+    }
+
     QString defaultExt_;
     std::function<void(const QString &)> picked_;
+    QString told_;
 };
 
 QtFileDialog::~QtFileDialog()
