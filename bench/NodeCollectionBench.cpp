@@ -72,55 +72,78 @@ BENCHMARK(addItemWhenFull)->Iterations(200);
 
 constexpr int bigCategory = 30000;
 
-// The top-level node, one category of 30,000 items, then small categories up to one short of full.
-void fillWithBigCategory(NodeCollection &tree)
+// The window measure's listing for these rows: a category of 30,000 items first, then categories of 31 up to one
+// short of full, every text a string of its own numbered in the order shown, as a listing read from a file holds
+// them. A text shared by every node would make removing and putting back the category free and make no strings.
+struct BigCategoryListing
 {
-    Listing::addTopLevelNode(tree);
-    Node &big = Listing::newCategoryNode(tree, QStringLiteral("the big category"));
-    for (int i = 0; i < bigCategory; ++i)
-        Listing::newItemNode(tree, big, itemText);
-    int category = 0;
-    while (tree.count() < NodeCollection::MaxCount - 1) {
-        if ((tree.count() - bigCategory - 2) % (itemsPerCategory + 1) == 0)
-            category = Listing::newCategoryNode(tree, QStringLiteral("category")).index();
-        else
-            Listing::newItemNode(tree, tree.item(category), itemText);
+    BigCategoryListing()
+    {
+        for (int i = 0; i < bigCategory; ++i)
+            bigItems.push_back(numbered(i));
     }
-}
-
-// What a Qt developer would write instead: the same tree as standard items.
-QList<QStandardItem *> bigCategoryRow()
-{
-    auto *category = new QStandardItem(QStringLiteral("the big category"));
-    QList<QStandardItem *> items;
-    for (int i = 0; i < bigCategory; ++i)
-        items.append(new QStandardItem(itemText));
-    category->appendRows(items);
-    return {category};
-}
-
-void fillStandard(QStandardItemModel &model, const NodeCollection &tree)
-{
-    auto *top = new QStandardItem(tree.item(1).text());
-    model.appendRow(top);
-    top->appendRow(bigCategoryRow());
-    QStandardItem *category = nullptr;
-    for (int i = bigCategory + 3; i <= tree.count(); ++i) {
-        const Node &node = tree.item(i);
-        auto *item = new QStandardItem(node.text());
-        if (Listing::isItem(node))
-            category->appendRow(item);
-        else
-            top->appendRow(category = item);
+    static QString numbered(int item)
+    {
+        return QStringLiteral("an item of the listing, %1").arg(item, 5, 10, QLatin1Char('0'));
     }
-}
+    static QString categoryText(int category)
+    {
+        return QStringLiteral("Category %1").arg(category, 4, 10, QLatin1Char('0'));
+    }
+
+    void fill(NodeCollection &tree) const
+    {
+        Listing::addTopLevelNode(tree);
+        Node &big = Listing::newCategoryNode(tree, categoryText(0));
+        for (const QString &text : bigItems)
+            Listing::newItemNode(tree, big, QString(text.constData(), text.size()));
+        int categories = 1, category = 0, item = bigCategory;
+        while (tree.count() < NodeCollection::MaxCount - 1) {
+            if ((tree.count() - bigCategory - 2) % (itemsPerCategory + 1) == 0)
+                category = Listing::newCategoryNode(tree, categoryText(categories++)).index();
+            else
+                Listing::newItemNode(tree, tree.item(category), numbered(item++));
+        }
+    }
+
+    // What a Qt developer would write instead: the category as standard items, their texts shared with the
+    // listing kept aside, as a baseline holding its listing in memory makes them.
+    QList<QStandardItem *> bigCategoryRow() const
+    {
+        auto *category = new QStandardItem(categoryText(0));
+        QList<QStandardItem *> items;
+        for (const QString &text : bigItems)
+            items.append(new QStandardItem(text));
+        category->appendRows(items);
+        return {category};
+    }
+
+    void fillStandard(QStandardItemModel &model, const NodeCollection &tree) const
+    {
+        auto *top = new QStandardItem(tree.item(1).text());
+        model.appendRow(top);
+        top->appendRow(bigCategoryRow());
+        QStandardItem *category = nullptr;
+        for (int i = bigCategory + 3; i <= tree.count(); ++i) {
+            const Node &node = tree.item(i);
+            auto *item = new QStandardItem(node.text());
+            if (Listing::isItem(node))
+                category->appendRow(item);
+            else
+                top->appendRow(category = item);
+        }
+    }
+
+    std::vector<QString> bigItems;
+};
 
 void removeBigCategory(benchmark::State &run)
 {
+    const BigCategoryListing listing;
     BenchWindow window;
     NodeCollection &tree = window.state.tvListing;
     auto rebuild = [&] {
-        tree.replaceAll([&] { fillWithBigCategory(tree); });
+        tree.replaceAll([&] { listing.fill(tree); });
         window.expandAll();
         tree.item(2).setSelected(true);
         BenchWindow::settle();
@@ -129,11 +152,16 @@ void removeBigCategory(benchmark::State &run)
 
     ListingTreeView &view = window.tree();
     QStandardItemModel model;
-    fillStandard(model, tree);
+    listing.fillStandard(model, tree);
     StandardItems::FloorView floor(view, model);
     floor.expandAll();
     floor.show();
-    BenchWindow::settle();
+    // The category about to go is the current node, as in the window.
+    const auto selectFirst = [&] {
+        floor.setCurrentIndex(model.item(0)->child(0)->index());
+        BenchWindow::settle();
+    };
+    selectFirst();
 
     Paired::compare(
         run, [&] { window.click("cmdListing_2"); },
@@ -145,9 +173,9 @@ void removeBigCategory(benchmark::State &run)
             if (tree.count() != NodeCollection::MaxCount - 2 - bigCategory)
                 run.SkipWithError("Remove Selection did not remove the category");
             rebuild();
-            model.item(0)->insertRow(0, bigCategoryRow());
+            model.item(0)->insertRow(0, listing.bigCategoryRow());
             floor.expand(model.item(0)->child(0)->index());
-            BenchWindow::settle();
+            selectFirst();
         });
     run.counters["goal"] = 1;
 }
@@ -157,23 +185,21 @@ BENCHMARK(removeBigCategory)->Iterations(15);
 // inserting the same rows into their shown view.
 void undoRemoveBigCategory(benchmark::State &run)
 {
+    const BigCategoryListing listing;
     BenchWindow window;
     NodeCollection &tree = window.state.tvListing;
-    tree.replaceAll([&] { fillWithBigCategory(tree); });
+    tree.replaceAll([&] { listing.fill(tree); });
     window.expandAll();
     tree.item(2).setSelected(true);
     BenchWindow::settle();
 
     ListingTreeView &view = window.tree();
     QStandardItemModel model;
-    fillStandard(model, tree);
-    QTreeView floor(view.parentWidget());
-    floor.setGeometry(view.geometry());
-    floor.setHeaderHidden(true);
-    floor.setUniformRowHeights(true);
-    floor.setModel(&model);
+    listing.fillStandard(model, tree);
+    StandardItems::FloorView floor(view, model);
     floor.expandAll();
     floor.show();
+    floor.setCurrentIndex(model.item(0)->child(0)->index());
     BenchWindow::settle();
     auto removeBoth = [&] {
         window.click("cmdListing_2");
@@ -185,8 +211,11 @@ void undoRemoveBigCategory(benchmark::State &run)
     Paired::compare(
         run, [&] { window.trigger("mnuUndo"); },
         [&] {
-            model.item(0)->insertRow(0, bigCategoryRow());
-            floor.expand(model.item(0)->child(0)->index());
+            model.item(0)->insertRow(0, listing.bigCategoryRow());
+            // Back as it was: expanded, and the current node.
+            const QModelIndex category = model.item(0)->child(0)->index();
+            floor.expand(category);
+            floor.setCurrentIndex(category);
             BenchWindow::settle();
         },
         [&] {
