@@ -1,11 +1,13 @@
 // The listing tree in the shown window, everything expanded: Add Item into a full tree against Add
 // Item into a small one; Remove Selection of a category of 30,000 items, and its undo, against a
-// QStandardItemModel removing and inserting the same rows in a shown QTreeView; '*' on a full listing against
-// the same QTreeView expanding everything; a keystroke of Find against a plain loop; and a bare tree view
-// drawing the longest texts against short ones.
+// QStandardItemModel removing and inserting the same rows in a shown QTreeView, each once in a process of its own; '*'
+// on a full listing against the same QTreeView expanding everything; a keystroke of Find against a plain loop; and a
+// bare tree view drawing the longest texts against short ones.
+#include "files/Files.h"
 #include "listing/Find.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
+#include "store/ListingTreeRows.h"
 #include "ui/ListingTreeView.h"
 #include "ui/NodeImages.h"
 
@@ -13,10 +15,16 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "BenchWindow.h"
 #include "Paired.h"
@@ -72,160 +80,207 @@ BENCHMARK(addItemWhenFull)->Iterations(200);
 
 constexpr int bigCategory = 30000;
 
-// The window measure's listing for these rows: a category of 30,000 items first, then categories of 31 up to one
-// short of full, every text a string of its own numbered in the order shown, as a listing read from a file holds
-// them. A text shared by every node would make removing and putting back the category free and make no strings.
+// The window measure's listing for Remove Selection and its undo: a category of 30,000 items first, then categories
+// of 31 up to one short of full, every text numbered in the order shown. Read from a file, every node holds a
+// string of its own; a text shared by all would make removing and putting back the category free and make none.
 struct BigCategoryListing
 {
+    struct Category
+    {
+        QString text;
+        std::vector<QString> items;
+    };
+
     BigCategoryListing()
     {
-        for (int i = 0; i < bigCategory; ++i)
-            bigItems.push_back(numbered(i));
-    }
-    static QString numbered(int item)
-    {
-        return QStringLiteral("an item of the listing, %1").arg(item, 5, 10, QLatin1Char('0'));
-    }
-    static QString categoryText(int category)
-    {
-        return QStringLiteral("Category %1").arg(category, 4, 10, QLatin1Char('0'));
+        int item = 0;
+        const auto add = [&](int items) {
+            categories.push_back({QStringLiteral("Category %1").arg(categories.size(), 4, 10, QLatin1Char('0')), {}});
+            for (int i = 0; i < items; ++i)
+                categories.back().items.push_back(
+                    QStringLiteral("an item of the listing, %1").arg(item++, 5, 10, QLatin1Char('0')));
+        };
+        add(bigCategory);
+        for (int nodes = bigCategory + 2; nodes < NodeCollection::MaxCount - 1; nodes += itemsPerCategory + 1)
+            add(std::min(itemsPerCategory, NodeCollection::MaxCount - 2 - nodes));
     }
 
     void fill(NodeCollection &tree) const
     {
         Listing::addTopLevelNode(tree);
-        Node &big = Listing::newCategoryNode(tree, categoryText(0));
-        for (const QString &text : bigItems)
-            Listing::newItemNode(tree, big, QString(text.constData(), text.size()));
-        int categories = 1, category = 0, item = bigCategory;
-        while (tree.count() < NodeCollection::MaxCount - 1) {
-            if ((tree.count() - bigCategory - 2) % (itemsPerCategory + 1) == 0)
-                category = Listing::newCategoryNode(tree, categoryText(categories++)).index();
-            else
-                Listing::newItemNode(tree, tree.item(category), numbered(item++));
+        for (const Category &category : categories) {
+            const Node &node = Listing::newCategoryNode(tree, category.text);
+            for (const QString &text : category.items)
+                Listing::newItemNode(tree, node, text);
         }
     }
 
     // What a Qt developer would write instead: the category as standard items, their texts shared with the
-    // listing kept aside, as a baseline holding its listing in memory makes them.
-    QList<QStandardItem *> bigCategoryRow() const
+    // listing held in memory, as the measure's floor makes them.
+    QStandardItem *standardCategory(const Category &category) const
     {
-        auto *category = new QStandardItem(categoryText(0));
+        auto *node = new QStandardItem(category.text);
         QList<QStandardItem *> items;
-        for (const QString &text : bigItems)
+        items.reserve(static_cast<qsizetype>(category.items.size()));
+        for (const QString &text : category.items)
             items.append(new QStandardItem(text));
-        category->appendRows(items);
-        return {category};
+        node->appendRows(items);
+        return node;
     }
 
-    void fillStandard(QStandardItemModel &model, const NodeCollection &tree) const
+    QStandardItem *fillStandard(QStandardItemModel &model) const
     {
-        auto *top = new QStandardItem(tree.item(1).text());
+        auto *top = new QStandardItem(QStringLiteral("My List"));
+        for (const Category &category : categories)
+            top->appendRow(standardCategory(category));
         model.appendRow(top);
-        top->appendRow(bigCategoryRow());
-        QStandardItem *category = nullptr;
-        for (int i = bigCategory + 3; i <= tree.count(); ++i) {
-            const Node &node = tree.item(i);
-            auto *item = new QStandardItem(node.text());
-            if (Listing::isItem(node))
-                category->appendRow(item);
-            else
-                top->appendRow(category = item);
-        }
+        return top;
     }
 
-    std::vector<QString> bigItems;
+    std::vector<Category> categories;
 };
 
-void removeBigCategory(benchmark::State &run)
+// Remove Selection, or its Undo, of the big category, once in a process of its own, as the window measure times it:
+// the listing opened from its file and expanded with '*', the category selected, and for Undo removed untimed; the
+// command timed to the settled window. Prints the seconds.
+void bigCategoryInWindow(bool undo, const QString &path)
 {
-    const BigCategoryListing listing;
     BenchWindow window;
     NodeCollection &tree = window.state.tvListing;
-    auto rebuild = [&] {
-        tree.replaceAll([&] { listing.fill(tree); });
-        window.expandAll();
-        tree.item(2).setSelected(true);
-        BenchWindow::settle();
-    };
-    rebuild();
-
-    ListingTreeView &view = window.tree();
-    QStandardItemModel model;
-    listing.fillStandard(model, tree);
-    StandardItems::FloorView floor(view, model);
-    floor.expandAll();
-    floor.show();
-    // The category about to go is the current node, as in the window.
-    const auto selectFirst = [&] {
-        floor.setCurrentIndex(model.item(0)->child(0)->index());
-        BenchWindow::settle();
-    };
-    selectFirst();
-
-    Paired::compare(
-        run, [&] { window.click("cmdListing_2"); },
-        [&] {
-            model.item(0)->removeRow(0);
-            BenchWindow::settle();
-        },
-        [&] {
-            if (tree.count() != NodeCollection::MaxCount - 2 - bigCategory)
-                run.SkipWithError("Remove Selection did not remove the category");
-            rebuild();
-            model.item(0)->insertRow(0, listing.bigCategoryRow());
-            floor.expand(model.item(0)->child(0)->index());
-            selectFirst();
-        });
-    run.counters["goal"] = 1;
-}
-BENCHMARK(removeBigCategory)->Iterations(15);
-
-// Undo of that removal, which puts the category back with its 30,000 items, expanded, against the standard items
-// inserting the same rows into their shown view.
-void undoRemoveBigCategory(benchmark::State &run)
-{
-    const BigCategoryListing listing;
-    BenchWindow window;
-    NodeCollection &tree = window.state.tvListing;
-    tree.replaceAll([&] { listing.fill(tree); });
+    window.desktop.chooseFile(path);
+    window.trigger("mnuOpenList");
     window.expandAll();
     tree.item(2).setSelected(true);
     BenchWindow::settle();
-
-    ListingTreeView &view = window.tree();
-    QStandardItemModel model;
-    listing.fillStandard(model, tree);
-    StandardItems::FloorView floor(view, model);
-    floor.expandAll();
-    floor.show();
-    floor.setCurrentIndex(model.item(0)->child(0)->index());
-    BenchWindow::settle();
-    auto removeBoth = [&] {
+    if (undo)
         window.click("cmdListing_2");
-        model.item(0)->removeRow(0);
-        BenchWindow::settle();
-    };
-    removeBoth();
+    const double seconds = Paired::secondsOf([&] {
+        if (undo)
+            window.trigger("mnuUndo");
+        else
+            window.click("cmdListing_2");
+    });
+    const int expected = undo ? NodeCollection::MaxCount - 1 : NodeCollection::MaxCount - 2 - bigCategory;
+    if (tree.count() != expected || window.desktop.messagesShown() > 0 || (undo && !tree.item(2).isExpanded()))
+        return;
+    std::printf("%.9f\n", seconds);
+}
 
-    Paired::compare(
-        run, [&] { window.trigger("mnuUndo"); },
-        [&] {
-            model.item(0)->insertRow(0, listing.bigCategoryRow());
-            // Back as it was: expanded, and the current node.
-            const QModelIndex category = model.item(0)->child(0)->index();
-            floor.expand(category);
-            floor.setCurrentIndex(category);
+// Its floor, in a process of its own as the measure's: the same tree as standard items in a QTreeView of the
+// listing view's size and font, shown on its own, expanded, the category current; QStandardItemModel removing the
+// row, or for Undo (after removing it untimed) making the category's 30,000 items again and inserting the row,
+// expanded and current. Done twice on a model and view made afresh, as the measure's floor is; prints the mean.
+void bigCategoryFloor(bool undo, const QString &size, const QString &font)
+{
+    const BigCategoryListing listing;
+    double total = 0;
+    for (int round = 0; round < 2; ++round) {
+        QStandardItemModel model;
+        QStandardItem *top = listing.fillStandard(model);
+        QTreeView view;
+        view.setHeaderHidden(true);
+        view.setUniformRowHeights(true);
+        const QStringList sides = size.split(QLatin1Char('x'));
+        view.resize(sides.value(0).toInt(), sides.value(1).toInt());
+        QFont look;
+        if (look.fromString(font))
+            view.setFont(look);
+        view.setModel(&model);
+        view.expandAll();
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return;
+        view.setCurrentIndex(top->child(0)->index());
+        BenchWindow::settle();
+        if (undo) {
+            top->removeRow(0);
             BenchWindow::settle();
-        },
-        [&] {
-            if (tree.count() != NodeCollection::MaxCount - 1 || !tree.item(2).isExpanded())
-                run.SkipWithError("Undo did not bring the category back");
-            removeBoth();
+        }
+        total += Paired::secondsOf([&] {
+            if (undo) {
+                QStandardItem *category = listing.standardCategory(listing.categories.front());
+                top->insertRow(0, category);
+                view.expand(category->index());
+                view.setCurrentIndex(category->index());
+            } else {
+                top->removeRow(0);
+            }
+            BenchWindow::settle();
         });
+        if (top->rowCount() != static_cast<int>(listing.categories.size()) - (undo ? 0 : 1))
+            return;
+    }
+    std::printf("%.9f\n", total / 2);
+}
+
+double secondsOfChild(const QStringList &arguments)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(60000);
+    bool ok = false;
+    const double seconds = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+// The window's command and its floor, each in a fresh process, alternated as the measure alternates them (ABBA).
+// In one process the second removal finds its memory faulted in and its caches warm from the first, which the
+// person's one removal after Open does not.
+void timeBigCategory(benchmark::State &run, bool undo)
+{
+    const BigCategoryListing listing;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bigcat.MDB"));
+    QString size, font;
+    {
+        NodeCollection tree;
+        listing.fill(tree);
+        ListingFiles().write(path, ListingTreeRows::rowsOf(tree));
+        const BenchWindow window;
+        size = QStringLiteral("%1x%2").arg(window.tree().width()).arg(window.tree().height());
+        font = window.tree().font().toString();
+    }
+    const QString command = undo ? QStringLiteral("undo") : QStringLiteral("remove");
+    const QStringList subject{QStringLiteral("--big-category"), command, QStringLiteral("window"), path};
+    const QStringList baseline{QStringLiteral("--big-category"), command, QStringLiteral("floor"), size, font};
+    std::vector<double> subjects, baselines, ratios;
+    bool subjectFirst = true;
+    for (auto _ : run) {
+        double s = 0, b = 0;
+        if (subjectFirst) {
+            s = secondsOfChild(subject);
+            b = secondsOfChild(baseline);
+        } else {
+            b = secondsOfChild(baseline);
+            s = secondsOfChild(subject);
+        }
+        subjectFirst = !subjectFirst;
+        if (s <= 0 || b <= 0) {
+            run.SkipWithError(undo ? "Undo did not bring the category back" : "the category was not removed");
+            break;
+        }
+        subjects.push_back(s);
+        baselines.push_back(b);
+        ratios.push_back(s / b);
+    }
+    run.counters["ratio"] = Paired::median(ratios);
+    run.counters["subject_us"] = Paired::median(subjects) * 1e6;
+    run.counters["baseline_us"] = Paired::median(baselines) * 1e6;
     run.counters["goal"] = 1;
 }
-BENCHMARK(undoRemoveBigCategory)->Iterations(15);
+
+void removeBigCategory(benchmark::State &run)
+{
+    timeBigCategory(run, false);
+}
+BENCHMARK(removeBigCategory)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// Undo of that removal, which puts the category back with its 30,000 items, expanded.
+void undoRemoveBigCategory(benchmark::State &run)
+{
+    timeBigCategory(run, true);
+}
+BENCHMARK(undoRemoveBigCategory)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // One keystroke in the find field over a full, expanded tree, for a text that no node holds, so that every node
 // is looked at, against a plain loop doing the same comparison over the same texts.
@@ -443,7 +498,14 @@ void scrollAndEditLongestTexts(benchmark::State &state)
 BENCHMARK(scrollAndEditLongestTexts)->Iterations(50);
 } // namespace
 
-bool runOwnMode(int, char **)
+bool runOwnMode(int argc, char **argv)
 {
-    return false;
+    if (argc < 5 || std::strcmp(argv[1], "--big-category") != 0)
+        return false;
+    const bool undo = std::strcmp(argv[2], "undo") == 0;
+    if (std::strcmp(argv[3], "window") == 0)
+        bigCategoryInWindow(undo, QString::fromLocal8Bit(argv[4]));
+    else if (argc >= 6)
+        bigCategoryFloor(undo, QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    return true;
 }
