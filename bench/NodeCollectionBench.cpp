@@ -27,6 +27,7 @@
 #include <cstring>
 
 #include "BenchWindow.h"
+#include "FullListing.h"
 #include "Paired.h"
 #include "StandardItems.h"
 
@@ -60,16 +61,35 @@ struct ExpandedWindow : BenchWindow
     }
 };
 
+// The window measure's listings for Add Item, a category for every 32.767 nodes, expanded with '*', with the last
+// item of the last category selected: the new item goes in beside it, at the end of what is shown.
+struct AddItemWindow : BenchWindow
+{
+    explicit AddItemWindow(int count)
+    {
+        state.tvListing.replaceAll([&] { FullListing::fill(state.tvListing, count); });
+        expandAll();
+        selectLast();
+    }
+    void selectLast()
+    {
+        state.tvListing.item(1).children().back()->children().back()->setSelected(true);
+        settle();
+    }
+};
+
 void addItemWhenFull(benchmark::State &run)
 {
-    ExpandedWindow small(100), full(NodeCollection::MaxCount - 1);
+    AddItemWindow small(100), full(NodeCollection::MaxCount - 1);
     Paired::compare(
         run, [&] { full.click("cmdListing_1"); }, [&] { small.click("cmdListing_1"); },
         [&] {
-            for (ExpandedWindow *window : {&full, &small}) {
-                window->state.tvListing.remove(window->state.tvListing.count());
-                window->state.tvListing.item(2).setSelected(true);
-                BenchWindow::settle();
+            for (AddItemWindow *window : {&full, &small}) {
+                NodeCollection &tree = window->state.tvListing;
+                if (tree.item(1).children().back()->children().back() != &tree.item(tree.count()))
+                    run.SkipWithError("Add Item did not add the item beside the one selected");
+                tree.remove(tree.count());
+                window->selectLast();
             }
         });
     run.counters["goal"] = 1.5;
