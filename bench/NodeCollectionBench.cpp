@@ -49,6 +49,17 @@ void fill(NodeCollection &tree, int count, const QString &categoryText = QString
     }
 }
 
+// Opens the listing through the File menu from a file it is written to, as the window measure does: the window then
+// holds its nodes as read, in the order shown, where a tree filled in place holds them in the order they were made.
+void openWritten(BenchWindow &window, const NodeCollection &listing)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("listing.MDB"));
+    ListingFiles().write(path, ListingTreeRows::rowsOf(listing));
+    window.desktop.chooseFile(path);
+    window.trigger("mnuOpenList");
+}
+
 // A window showing a listing of count nodes, expanded with '*', with the first category selected.
 struct ExpandedWindow : BenchWindow
 {
@@ -67,7 +78,9 @@ struct AddItemWindow : BenchWindow
 {
     explicit AddItemWindow(int count)
     {
-        state.tvListing.replaceAll([&] { FullListing::fill(state.tvListing, count); });
+        NodeCollection listing;
+        FullListing::fill(listing, count);
+        openWritten(*this, listing);
         expandAll();
         selectLast();
     }
@@ -302,31 +315,56 @@ void undoRemoveBigCategory(benchmark::State &run)
 }
 BENCHMARK(undoRemoveBigCategory)->Iterations(15)->Unit(benchmark::kMillisecond);
 
-// One keystroke in the find field over a full, expanded tree, for a text that no node holds, so that every node
-// is looked at, against a plain loop doing the same comparison over the same texts.
+// One keystroke in the find field over a full, expanded tree, as the window measure times it: the listing with
+// only its last node shown holding a 'z' once folded ("Żubrówka"), the search starting from the top-level node in
+// sight, timed from the key until the node found is selected and in sight; against a plain loop over the same texts
+// in shown order, each folded (NFKD, non-spacing marks dropped, case-folded) as it is compared, nothing beforehand.
 void findKeystrokeInFullTree(benchmark::State &run)
 {
-    ExpandedWindow window(NodeCollection::MaxCount);
-    window.trigger("mnuFind");
-    auto *field = window.window.findChild<QLineEdit *>(QStringLiteral("findText"));
-    std::vector<QString> texts;
-    for (int i = 1; i <= window.state.tvListing.count(); ++i)
-        texts.push_back(window.state.tvListing.item(i).text());
-    int matches = 0;
+    BenchWindow window;
+    NodeCollection &tree = window.state.tvListing;
+    NodeCollection listing;
+    FullListing::fill(listing);
+    listing.item(1).children().back()->children().back()->setText(QStringLiteral("\u017Bubr\u00F3wka"));
+    openWritten(window, listing);
+    window.expandAll();
+    const Node &last = *tree.item(1).children().back()->children().back();
+    std::vector<QString> texts{tree.item(1).text()};
+    for (const Node *category : tree.item(1).children()) {
+        texts.push_back(category->text());
+        for (const Node *item : category->children())
+            texts.push_back(item->text());
+    }
+    const auto startAgain = [&] {
+        if (auto *field = window.window.findChild<QLineEdit *>(QStringLiteral("findText")))
+            field->clear();
+        tree.item(1).setSelected(true);
+        tree.item(1).ensureVisible();
+        window.trigger("mnuFind");
+    };
+    startAgain();
+    std::size_t found = 0;
     Paired::compare(
         run,
         [&] {
-            QTest::keyClick(field, Qt::Key_Q);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
             BenchWindow::settle();
         },
         [&] {
-            const QString needle = Find::folded(QStringLiteral("q"));
-            for (const QString &text : texts)
-                matches += Find::contains(text, needle) ? 1 : 0;
+            const QString needle = QStringLiteral("z").normalized(QString::NormalizationForm_KD).toCaseFolded();
+            for (found = 0; found < texts.size(); ++found) {
+                QString folded = texts[found].normalized(QString::NormalizationForm_KD);
+                folded.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+                if (folded.toCaseFolded().contains(needle))
+                    break;
+            }
         },
-        [&] { field->clear(); });
+        [&] {
+            if (tree.selectedItem() != &last || found != texts.size() - 1)
+                run.SkipWithError("the key did not find the last node");
+            startAgain();
+        });
     run.counters["goal"] = 1.5;
-    benchmark::DoNotOptimize(matches);
 }
 BENCHMARK(findKeystrokeInFullTree)->Iterations(100);
 
