@@ -49,17 +49,6 @@ void fill(NodeCollection &tree, int count, const QString &categoryText = QString
     }
 }
 
-// Opens the listing through the File menu from a file it is written to, as the window measure does: the window then
-// holds its nodes as read, in the order shown, where a tree filled in place holds them in the order they were made.
-void openWritten(BenchWindow &window, const NodeCollection &listing)
-{
-    const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("listing.MDB"));
-    ListingFiles().write(path, ListingTreeRows::rowsOf(listing));
-    window.desktop.chooseFile(path);
-    window.trigger("mnuOpenList");
-}
-
 // A window showing a listing of count nodes, expanded with '*', with the first category selected.
 struct ExpandedWindow : BenchWindow
 {
@@ -80,7 +69,7 @@ struct AddItemWindow : BenchWindow
     {
         NodeCollection listing;
         FullListing::fill(listing, count);
-        openWritten(*this, listing);
+        openWritten(listing);
         expandAll();
         selectLast();
     }
@@ -326,7 +315,7 @@ void findKeystrokeInFullTree(benchmark::State &run)
     NodeCollection listing;
     FullListing::fill(listing);
     listing.item(1).children().back()->children().back()->setText(QStringLiteral("\u017Bubr\u00F3wka"));
-    openWritten(window, listing);
+    window.openWritten(listing);
     window.expandAll();
     const Node &last = *tree.item(1).children().back()->children().back();
     std::vector<QString> texts{tree.item(1).text()};
