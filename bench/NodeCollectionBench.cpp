@@ -308,6 +308,10 @@ BENCHMARK(undoRemoveBigCategory)->Iterations(15)->Unit(benchmark::kMillisecond);
 // only its last node shown holding a 'z' once folded ("Żubrówka"), the search starting from the top-level node in
 // sight, timed from the key until the node found is selected and in sight; against a plain loop over the same texts
 // in shown order, each folded (NFKD, non-spacing marks dropped, case-folded) as it is compared, nothing beforehand.
+// Where it differs: the loop takes here what it takes in the measure's floor, but the key takes 2.1 to 3.1 ms here
+// against 1.9 to 2.0 ms in the program's own process on the same CPUs, so the ratio reads up to half again the
+// measure's. Neither the CPU it runs on, the loop run between keys, nor the written listing kept in memory makes
+// that difference; what does is not known yet.
 void findKeystrokeInFullTree(benchmark::State &run)
 {
     BenchWindow window;
