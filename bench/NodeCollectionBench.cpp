@@ -15,7 +15,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -28,6 +27,7 @@
 
 #include "BenchWindow.h"
 #include "FullListing.h"
+#include "OwnProcess.h"
 #include "Paired.h"
 #include "StandardItems.h"
 
@@ -235,19 +235,9 @@ void bigCategoryFloor(bool undo, const QString &size, const QString &font)
     std::printf("%.9f\n", total / 2);
 }
 
-double secondsOfChild(const QStringList &arguments)
-{
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    child.waitForFinished(60000);
-    bool ok = false;
-    const double seconds = child.readAllStandardOutput().trimmed().toDouble(&ok);
-    return ok ? seconds : -1;
-}
-
-// The window's command and its floor, each in a fresh process, alternated as the measure alternates them (ABBA).
-// In one process the second removal finds its memory faulted in and its caches warm from the first, which the
-// person's one removal after Open does not.
+// The window's command and its floor, each in a fresh process, as the measure times them. In one process the second
+// removal finds its memory faulted in and its caches warm from the first, which the person's one removal after Open
+// does not.
 void timeBigCategory(benchmark::State &run, bool undo)
 {
     const BigCategoryListing listing;
@@ -263,31 +253,9 @@ void timeBigCategory(benchmark::State &run, bool undo)
         font = window.tree().font().toString();
     }
     const QString command = undo ? QStringLiteral("undo") : QStringLiteral("remove");
-    const QStringList subject{QStringLiteral("--big-category"), command, QStringLiteral("window"), path};
-    const QStringList baseline{QStringLiteral("--big-category"), command, QStringLiteral("floor"), size, font};
-    std::vector<double> subjects, baselines, ratios;
-    bool subjectFirst = true;
-    for (auto _ : run) {
-        double s = 0, b = 0;
-        if (subjectFirst) {
-            s = secondsOfChild(subject);
-            b = secondsOfChild(baseline);
-        } else {
-            b = secondsOfChild(baseline);
-            s = secondsOfChild(subject);
-        }
-        subjectFirst = !subjectFirst;
-        if (s <= 0 || b <= 0) {
-            run.SkipWithError(undo ? "Undo did not bring the category back" : "the category was not removed");
-            break;
-        }
-        subjects.push_back(s);
-        baselines.push_back(b);
-        ratios.push_back(s / b);
-    }
-    run.counters["ratio"] = Paired::median(ratios);
-    run.counters["subject_us"] = Paired::median(subjects) * 1e6;
-    run.counters["baseline_us"] = Paired::median(baselines) * 1e6;
+    OwnProcess::compare(run, {QStringLiteral("--big-category"), command, QStringLiteral("window"), path},
+                        {QStringLiteral("--big-category"), command, QStringLiteral("floor"), size, font},
+                        undo ? "Undo did not bring the category back" : "the category was not removed");
     run.counters["goal"] = 1;
 }
 
