@@ -5,6 +5,7 @@
 // wrong. The two alternate (ABBA), and the median of their ratios is reported with both medians.
 #include <QCoreApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include "Paired.h"
@@ -12,10 +13,16 @@
 #include <vector>
 
 namespace OwnProcess {
-// The seconds a child printed; negative when it printed none.
-inline double secondsOf(const QStringList &arguments)
+// The seconds a child printed; negative when it printed none. A baseline's child keeps the allocator as it comes,
+// as a plain Qt program does, where the subject's sets it as the program does.
+inline double secondsOf(const QStringList &arguments, bool baseline)
 {
     QProcess child;
+    if (baseline) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SORVIX_BENCH_PLAIN_ALLOCATOR"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+    }
     child.start(QCoreApplication::applicationFilePath(), arguments);
     child.waitForFinished(60000);
     bool ok = false;
@@ -31,11 +38,11 @@ inline void compare(benchmark::State &state, const QStringList &subject, const Q
     for (auto _ : state) {
         double s = 0, b = 0;
         if (subjectFirst) {
-            s = secondsOf(subject);
-            b = secondsOf(baseline);
+            s = secondsOf(subject, false);
+            b = secondsOf(baseline, true);
         } else {
-            b = secondsOf(baseline);
-            s = secondsOf(subject);
+            b = secondsOf(baseline, true);
+            s = secondsOf(subject, false);
         }
         subjectFirst = !subjectFirst;
         if (s <= 0 || b <= 0) {
