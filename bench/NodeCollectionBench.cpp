@@ -272,62 +272,76 @@ void undoRemoveBigCategory(benchmark::State &run)
 }
 BENCHMARK(undoRemoveBigCategory)->Iterations(15)->Unit(benchmark::kMillisecond);
 
-// One keystroke in the find field over a full, expanded tree, as the window measure times it: the listing with
-// only its last node shown holding a 'z' once folded ("Żubrówka"), the search starting from the top-level node in
-// sight, timed from the key until the node found is selected and in sight; against a plain loop over the same texts
-// in shown order, each folded (NFKD, non-spacing marks dropped, case-folded) as it is compared, nothing beforehand.
-// Where it differs: the loop takes here what it takes in the measure's floor, but the key takes 2.1 to 3.1 ms here
-// against 1.9 to 2.0 ms in the program's own process on the same CPUs, so the ratio reads up to half again the
-// measure's. Neither the CPU it runs on, the loop run between keys, nor the written listing kept in memory makes
-// that difference; what does is not known yet.
-void findKeystrokeInFullTree(benchmark::State &run)
+// The listing for the find keystroke: full, with only its last node shown holding a 'z' once folded ("Żubrówka").
+void fillForFind(NodeCollection &listing)
 {
-    BenchWindow window;
-    NodeCollection &tree = window.state.tvListing;
-    NodeCollection listing;
     FullListing::fill(listing);
     listing.item(1).children().back()->children().back()->setText(QStringLiteral("\u017Bubr\u00F3wka"));
-    window.openWritten(listing);
-    window.expandAll();
-    const Node &last = *tree.item(1).children().back()->children().back();
-    std::vector<QString> texts{tree.item(1).text()};
-    for (const Node *category : tree.item(1).children()) {
-        texts.push_back(category->text());
-        for (const Node *item : category->children())
-            texts.push_back(item->text());
+}
+
+// In a process of its own, as the window measure's: five keys, each 'z' typed into the find field from the top-level
+// node in sight until the last node is selected and in sight, over the listing opened from its file and expanded; or
+// five plain loops over the same texts in shown order, each folded (NFKD, non-spacing marks dropped, case-folded) as
+// it is compared, nothing beforehand. Prints the median.
+void findKeyInOwnProcess(bool window)
+{
+    NodeCollection listing;
+    fillForFind(listing);
+    std::vector<double> seconds;
+    if (window) {
+        BenchWindow shown;
+        NodeCollection &tree = shown.state.tvListing;
+        shown.openWritten(listing);
+        shown.expandAll();
+        const Node &last = *tree.item(1).children().back()->children().back();
+        for (int i = 0; i < 5; ++i) {
+            if (auto *field = shown.window.findChild<QLineEdit *>(QStringLiteral("findText")))
+                field->clear();
+            tree.item(1).setSelected(true);
+            tree.item(1).ensureVisible();
+            shown.trigger("mnuFind");
+            seconds.push_back(Paired::secondsOf([] {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
+                BenchWindow::settle();
+            }));
+            if (tree.selectedItem() != &last)
+                return;
+        }
+    } else {
+        std::vector<QString> texts{listing.item(1).text()};
+        for (const Node *category : listing.item(1).children()) {
+            texts.push_back(category->text());
+            for (const Node *item : category->children())
+                texts.push_back(item->text());
+        }
+        for (int i = 0; i < 5; ++i) {
+            std::size_t found = 0;
+            seconds.push_back(Paired::secondsOf([&] {
+                const QString needle = QStringLiteral("z").normalized(QString::NormalizationForm_KD).toCaseFolded();
+                for (; found < texts.size(); ++found) {
+                    QString folded = texts[found].normalized(QString::NormalizationForm_KD);
+                    folded.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+                    if (folded.toCaseFolded().contains(needle))
+                        break;
+                }
+            }));
+            if (found != texts.size() - 1)
+                return;
+        }
     }
-    const auto startAgain = [&] {
-        if (auto *field = window.window.findChild<QLineEdit *>(QStringLiteral("findText")))
-            field->clear();
-        tree.item(1).setSelected(true);
-        tree.item(1).ensureVisible();
-        window.trigger("mnuFind");
-    };
-    startAgain();
-    std::size_t found = 0;
-    Paired::compare(
-        run,
-        [&] {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
-            BenchWindow::settle();
-        },
-        [&] {
-            const QString needle = QStringLiteral("z").normalized(QString::NormalizationForm_KD).toCaseFolded();
-            for (found = 0; found < texts.size(); ++found) {
-                QString folded = texts[found].normalized(QString::NormalizationForm_KD);
-                folded.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
-                if (folded.toCaseFolded().contains(needle))
-                    break;
-            }
-        },
-        [&] {
-            if (tree.selectedItem() != &last || found != texts.size() - 1)
-                run.SkipWithError("the key did not find the last node");
-            startAgain();
-        });
+    std::printf("%.9f\n", Paired::median(seconds));
+}
+
+// One keystroke in the find field over a full, expanded tree, against the plain loop, each side in fresh processes
+// as the measure runs them: taking turns in one process, with the loop's thousands of strings made and freed between
+// keys, the key read a third slower than in the program's own process.
+void findKeystrokeInFullTree(benchmark::State &run)
+{
+    OwnProcess::compare(run, {QStringLiteral("--find-key"), QStringLiteral("window")},
+                        {QStringLiteral("--find-key"), QStringLiteral("floor")}, "the key did not find the last node");
     run.counters["goal"] = 1.5;
 }
-BENCHMARK(findKeystrokeInFullTree)->Iterations(100);
+BENCHMARK(findKeystrokeInFullTree)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // A needle of two thousand letters pasted into the find field over thousands of labels of four thousand accented
 // letters, only the last of which holds it, until the window shows it found; against a plain loop looking for the
@@ -519,6 +533,10 @@ BENCHMARK(scrollAndEditLongestTexts)->Iterations(50);
 
 bool runOwnMode(int argc, char **argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "--find-key") == 0) {
+        findKeyInOwnProcess(std::strcmp(argv[2], "window") == 0);
+        return true;
+    }
     if (argc < 5 || std::strcmp(argv[1], "--big-category") != 0)
         return false;
     const bool undo = std::strcmp(argv[2], "undo") == 0;
