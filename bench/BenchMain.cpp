@@ -13,8 +13,10 @@ bool runOwnMode(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
-    // As the program does before anything else.
-    returnFreedMemory();
+    // As the program does before anything else; a baseline in a process of its own is a plain Qt program's, with
+    // the allocator as it comes (the program's thresholds give a reader's freed pages back, to fault in again).
+    if (!qEnvironmentVariableIsSet("SORVIX_BENCH_PLAIN_ALLOCATOR"))
+        returnFreedMemory();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

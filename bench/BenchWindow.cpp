@@ -1,5 +1,7 @@
 #include "BenchWindow.h"
 
+#include "files/Files.h"
+#include "store/ListingTreeRows.h"
 #include "ui/ListBoxView.h"
 #include "ui/ListingTreeView.h"
 
@@ -16,6 +18,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -177,6 +180,15 @@ double BenchWindow::secondsOfOpen() const
 {
     trigger("mnuNewList");
     return secondsOfCommand("mnuOpenList");
+}
+
+void BenchWindow::openWritten(const NodeCollection &listing)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("listing.MDB"));
+    ListingFiles().write(path, ListingTreeRows::rowsOf(listing));
+    desktop.chooseFile(path);
+    trigger("mnuOpenList");
 }
 
 void BenchWindow::click(const char *button) const

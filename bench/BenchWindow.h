@@ -86,6 +86,9 @@ struct BenchWindow
     // Open from the File menu as the window measure times it: from a new listing (made untimed, as the measure's
     // New Listing between its opens), timed from the dialog's button to the settled window.
     double secondsOfOpen() const;
+    // Opens the listing through the File menu from a file it is written to, as the window measure does: the window
+    // then holds its nodes as read, in the order shown, where a tree filled in place holds them in the order made.
+    void openWritten(const NodeCollection &listing);
     void click(const char *button) const;
     ListingTreeView &tree() const;
     ListBoxView &list() const;

@@ -1,9 +1,10 @@
 // Saving and opening a listing from the shown window, through its real file dialog, each timed from the dialog's
 // button to the settled window and against the same work done with plain SQLite calls in the same run, as the
 // window measure's save, open and open-small rows time them; and the window's peak memory after opening and
-// expanding the full listing against the idle window's, as its memory row. What they leave out: the measure runs
-// each side in a process of its own, alternating them, where here both take turns in one process; its listing
-// texts are numbered in the order shown, these in the order made, of the same lengths.
+// expanding the full listing against the idle window's, as its memory row. Open gives each side a process of its own,
+// alternating them, as the measure does; Save leaves that out, both taking turns in one process, where the floor
+// writes under the program's allocator thresholds. The measure's listing texts are numbered in the order shown,
+// these in the order made, of the same lengths.
 #include "files/Files.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
@@ -17,11 +18,13 @@
 
 #include "BenchWindow.h"
 #include "FullListing.h"
+#include "OwnProcess.h"
 #include "Paired.h"
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -92,33 +95,50 @@ void writeListing(const SizedListing &listing, const QString &path)
     ListingFiles().write(path, ListingTreeRows::rowsOf(listing.tree));
 }
 
-// Open from the File menu into the shown tree, of a listing of that many nodes, against its floor.
+// In a process of its own, as the window measure's: eight opens from the File menu into the shown tree, each from a
+// new listing and timed from the dialog's button, or eight reads of the file by plain SQLite; prints their median.
+void openInOwnProcess(bool window, const QString &path, int nodes)
+{
+    std::vector<double> seconds;
+    if (window) {
+        BenchWindow shown;
+        shown.desktop.chooseInDialog(path);
+        for (int i = 0; i < 8; ++i)
+            seconds.push_back(shown.secondsOfOpen());
+        if (shown.desktop.messagesShown() > 0 || shown.state.tvListing.count() != nodes)
+            return;
+    } else {
+        for (int i = 0; i < 8; ++i)
+            seconds.push_back(Paired::secondsOf([&] { readWithPlainSqlite(path); }));
+    }
+    std::printf("%.9f\n", Paired::median(seconds));
+}
+
+// Open of a listing of that many nodes against its floor, each in a fresh process: in one process the reading
+// queries ran in caches the window's open had just filled with its tree, and slower than on their own.
 void timeOpen(benchmark::State &state, int nodes, double goal)
 {
     SizedListing listing(nodes);
     const QString path = listing.path("open.MDB");
     writeListing(listing, path);
-    BenchWindow window;
-    window.desktop.chooseInDialog(path);
-    Paired::compareTimedWithin(
-        state, [&] { return window.secondsOfOpen(); }, [&] { readWithPlainSqlite(path); });
+    const QString count = QString::number(nodes);
+    OwnProcess::compare(state, {QStringLiteral("--open"), QStringLiteral("window"), path, count},
+                        {QStringLiteral("--open"), QStringLiteral("floor"), path, count}, "the listing did not open");
     state.counters["goal"] = goal;
-    if (window.desktop.messagesShown() > 0 || window.state.tvListing.count() != nodes)
-        state.SkipWithError("the listing did not open");
 }
 
 void openListing(benchmark::State &state)
 {
     timeOpen(state, NodeCollection::MaxCount, 1.4);
 }
-BENCHMARK(openListing)->Iterations(30);
+BENCHMARK(openListing)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // The fixed cost of an open: a listing of 1,024 nodes.
 void openSmallListing(benchmark::State &state)
 {
     timeOpen(state, 1024, 3.0);
 }
-BENCHMARK(openSmallListing)->Iterations(60);
+BENCHMARK(openSmallListing)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // In a process of its own: shows the window and, given a listing, opens it through the Open dialog and expands
 // everything, or else shows the Open dialog and cancels it; prints the peak resident size.
@@ -198,6 +218,10 @@ BENCHMARK(openLongestListing)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 bool runOwnMode(int argc, char **argv)
 {
+    if (argc >= 5 && std::strcmp(argv[1], "--open") == 0) {
+        openInOwnProcess(std::strcmp(argv[2], "window") == 0, QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+        return true;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--peak") == 0) {
         measurePeak(argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString());
         return true;

@@ -1,11 +1,13 @@
 // The listing tree in the shown window, everything expanded: Add Item into a full tree against Add
 // Item into a small one; Remove Selection of a category of 30,000 items, and its undo, against a
-// QStandardItemModel removing and inserting the same rows in a shown QTreeView; '*' on a full listing against
-// the same QTreeView expanding everything; a keystroke of Find against a plain loop; and a bare tree view
-// drawing the longest texts against short ones.
+// QStandardItemModel removing and inserting the same rows in a shown QTreeView, each once in a process of its own; '*'
+// on a full listing against the same QTreeView expanding everything; a keystroke of Find against a plain loop; and a
+// bare tree view drawing the longest texts against short ones.
+#include "files/Files.h"
 #include "listing/Find.h"
 #include "listing/ListingTree.h"
 #include "model/TextLimit.h"
+#include "store/ListingTreeRows.h"
 #include "ui/ListingTreeView.h"
 #include "ui/NodeImages.h"
 
@@ -15,10 +17,17 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "BenchWindow.h"
+#include "FullListing.h"
+#include "OwnProcess.h"
 #include "Paired.h"
 #include "StandardItems.h"
 
@@ -52,16 +61,37 @@ struct ExpandedWindow : BenchWindow
     }
 };
 
+// The window measure's listings for Add Item, a category for every 32.767 nodes, expanded with '*', with the last
+// item of the last category selected: the new item goes in beside it, at the end of what is shown.
+struct AddItemWindow : BenchWindow
+{
+    explicit AddItemWindow(int count)
+    {
+        NodeCollection listing;
+        FullListing::fill(listing, count);
+        openWritten(listing);
+        expandAll();
+        selectLast();
+    }
+    void selectLast()
+    {
+        state.tvListing.item(1).children().back()->children().back()->setSelected(true);
+        settle();
+    }
+};
+
 void addItemWhenFull(benchmark::State &run)
 {
-    ExpandedWindow small(100), full(NodeCollection::MaxCount - 1);
+    AddItemWindow small(100), full(NodeCollection::MaxCount - 1);
     Paired::compare(
         run, [&] { full.click("cmdListing_1"); }, [&] { small.click("cmdListing_1"); },
         [&] {
-            for (ExpandedWindow *window : {&full, &small}) {
-                window->state.tvListing.remove(window->state.tvListing.count());
-                window->state.tvListing.item(2).setSelected(true);
-                BenchWindow::settle();
+            for (AddItemWindow *window : {&full, &small}) {
+                NodeCollection &tree = window->state.tvListing;
+                if (tree.item(1).children().back()->children().back() != &tree.item(tree.count()))
+                    run.SkipWithError("Add Item did not add the item beside the one selected");
+                tree.remove(tree.count());
+                window->selectLast();
             }
         });
     run.counters["goal"] = 1.5;
@@ -72,159 +102,246 @@ BENCHMARK(addItemWhenFull)->Iterations(200);
 
 constexpr int bigCategory = 30000;
 
-// The top-level node, one category of 30,000 items, then small categories up to one short of full.
-void fillWithBigCategory(NodeCollection &tree)
+// The window measure's listing for Remove Selection and its undo: a category of 30,000 items first, then categories
+// of 31 up to one short of full, every text numbered in the order shown. Read from a file, every node holds a
+// string of its own; a text shared by all would make removing and putting back the category free and make none.
+struct BigCategoryListing
 {
-    Listing::addTopLevelNode(tree);
-    Node &big = Listing::newCategoryNode(tree, QStringLiteral("the big category"));
-    for (int i = 0; i < bigCategory; ++i)
-        Listing::newItemNode(tree, big, itemText);
-    int category = 0;
-    while (tree.count() < NodeCollection::MaxCount - 1) {
-        if ((tree.count() - bigCategory - 2) % (itemsPerCategory + 1) == 0)
-            category = Listing::newCategoryNode(tree, QStringLiteral("category")).index();
-        else
-            Listing::newItemNode(tree, tree.item(category), itemText);
+    struct Category
+    {
+        QString text;
+        std::vector<QString> items;
+    };
+
+    BigCategoryListing()
+    {
+        int item = 0;
+        const auto add = [&](int items) {
+            categories.push_back({QStringLiteral("Category %1").arg(categories.size(), 4, 10, QLatin1Char('0')), {}});
+            for (int i = 0; i < items; ++i)
+                categories.back().items.push_back(
+                    QStringLiteral("an item of the listing, %1").arg(item++, 5, 10, QLatin1Char('0')));
+        };
+        add(bigCategory);
+        for (int nodes = bigCategory + 2; nodes < NodeCollection::MaxCount - 1; nodes += itemsPerCategory + 1)
+            add(std::min(itemsPerCategory, NodeCollection::MaxCount - 2 - nodes));
     }
+
+    void fill(NodeCollection &tree) const
+    {
+        Listing::addTopLevelNode(tree);
+        for (const Category &category : categories) {
+            const Node &node = Listing::newCategoryNode(tree, category.text);
+            for (const QString &text : category.items)
+                Listing::newItemNode(tree, node, text);
+        }
+    }
+
+    // What a Qt developer would write instead: the category as standard items, their texts shared with the
+    // listing held in memory, as the measure's floor makes them.
+    QStandardItem *standardCategory(const Category &category) const
+    {
+        auto *node = new QStandardItem(category.text);
+        QList<QStandardItem *> items;
+        items.reserve(static_cast<qsizetype>(category.items.size()));
+        for (const QString &text : category.items)
+            items.append(new QStandardItem(text));
+        node->appendRows(items);
+        return node;
+    }
+
+    QStandardItem *fillStandard(QStandardItemModel &model) const
+    {
+        auto *top = new QStandardItem(QStringLiteral("My List"));
+        for (const Category &category : categories)
+            top->appendRow(standardCategory(category));
+        model.appendRow(top);
+        return top;
+    }
+
+    std::vector<Category> categories;
+};
+
+// Remove Selection, or its Undo, of the big category, once in a process of its own, as the window measure times it:
+// the listing opened from its file and expanded with '*', the category selected, and for Undo removed untimed; the
+// command timed to the settled window. Prints the seconds.
+void bigCategoryInWindow(bool undo, const QString &path)
+{
+    BenchWindow window;
+    NodeCollection &tree = window.state.tvListing;
+    window.desktop.chooseFile(path);
+    window.trigger("mnuOpenList");
+    window.expandAll();
+    tree.item(2).setSelected(true);
+    BenchWindow::settle();
+    if (undo)
+        window.click("cmdListing_2");
+    const double seconds = Paired::secondsOf([&] {
+        if (undo)
+            window.trigger("mnuUndo");
+        else
+            window.click("cmdListing_2");
+    });
+    const int expected = undo ? NodeCollection::MaxCount - 1 : NodeCollection::MaxCount - 2 - bigCategory;
+    if (tree.count() != expected || window.desktop.messagesShown() > 0 || (undo && !tree.item(2).isExpanded()))
+        return;
+    std::printf("%.9f\n", seconds);
 }
 
-// What a Qt developer would write instead: the same tree as standard items.
-QList<QStandardItem *> bigCategoryRow()
+// Its floor, in a process of its own as the measure's: the same tree as standard items in a QTreeView of the
+// listing view's size and font, shown on its own, expanded, the category current; QStandardItemModel removing the
+// row, or for Undo (after removing it untimed) making the category's 30,000 items again and inserting the row,
+// expanded and current. Done twice on a model and view made afresh, as the measure's floor is; prints the mean.
+void bigCategoryFloor(bool undo, const QString &size, const QString &font)
 {
-    auto *category = new QStandardItem(QStringLiteral("the big category"));
-    QList<QStandardItem *> items;
-    for (int i = 0; i < bigCategory; ++i)
-        items.append(new QStandardItem(itemText));
-    category->appendRows(items);
-    return {category};
+    const BigCategoryListing listing;
+    double total = 0;
+    for (int round = 0; round < 2; ++round) {
+        QStandardItemModel model;
+        QStandardItem *top = listing.fillStandard(model);
+        QTreeView view;
+        view.setHeaderHidden(true);
+        view.setUniformRowHeights(true);
+        const QStringList sides = size.split(QLatin1Char('x'));
+        view.resize(sides.value(0).toInt(), sides.value(1).toInt());
+        QFont look;
+        if (look.fromString(font))
+            view.setFont(look);
+        view.setModel(&model);
+        view.expandAll();
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return;
+        view.setCurrentIndex(top->child(0)->index());
+        BenchWindow::settle();
+        if (undo) {
+            top->removeRow(0);
+            BenchWindow::settle();
+        }
+        total += Paired::secondsOf([&] {
+            if (undo) {
+                QStandardItem *category = listing.standardCategory(listing.categories.front());
+                top->insertRow(0, category);
+                view.expand(category->index());
+                view.setCurrentIndex(category->index());
+            } else {
+                top->removeRow(0);
+            }
+            BenchWindow::settle();
+        });
+        if (top->rowCount() != static_cast<int>(listing.categories.size()) - (undo ? 0 : 1))
+            return;
+    }
+    std::printf("%.9f\n", total / 2);
 }
 
-void fillStandard(QStandardItemModel &model, const NodeCollection &tree)
+// The window's command and its floor, each in a fresh process, as the measure times them. In one process the second
+// removal finds its memory faulted in and its caches warm from the first, which the person's one removal after Open
+// does not.
+void timeBigCategory(benchmark::State &run, bool undo)
 {
-    auto *top = new QStandardItem(tree.item(1).text());
-    model.appendRow(top);
-    top->appendRow(bigCategoryRow());
-    QStandardItem *category = nullptr;
-    for (int i = bigCategory + 3; i <= tree.count(); ++i) {
-        const Node &node = tree.item(i);
-        auto *item = new QStandardItem(node.text());
-        if (Listing::isItem(node))
-            category->appendRow(item);
-        else
-            top->appendRow(category = item);
+    const BigCategoryListing listing;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bigcat.MDB"));
+    QString size, font;
+    {
+        NodeCollection tree;
+        listing.fill(tree);
+        ListingFiles().write(path, ListingTreeRows::rowsOf(tree));
+        const BenchWindow window;
+        size = QStringLiteral("%1x%2").arg(window.tree().width()).arg(window.tree().height());
+        font = window.tree().font().toString();
     }
+    const QString command = undo ? QStringLiteral("undo") : QStringLiteral("remove");
+    OwnProcess::compare(run, {QStringLiteral("--big-category"), command, QStringLiteral("window"), path},
+                        {QStringLiteral("--big-category"), command, QStringLiteral("floor"), size, font},
+                        undo ? "Undo did not bring the category back" : "the category was not removed");
+    run.counters["goal"] = 1;
 }
 
 void removeBigCategory(benchmark::State &run)
 {
-    BenchWindow window;
-    NodeCollection &tree = window.state.tvListing;
-    auto rebuild = [&] {
-        tree.replaceAll([&] { fillWithBigCategory(tree); });
-        window.expandAll();
-        tree.item(2).setSelected(true);
-        BenchWindow::settle();
-    };
-    rebuild();
-
-    ListingTreeView &view = window.tree();
-    QStandardItemModel model;
-    fillStandard(model, tree);
-    StandardItems::FloorView floor(view, model);
-    floor.expandAll();
-    floor.show();
-    BenchWindow::settle();
-
-    Paired::compare(
-        run, [&] { window.click("cmdListing_2"); },
-        [&] {
-            model.item(0)->removeRow(0);
-            BenchWindow::settle();
-        },
-        [&] {
-            if (tree.count() != NodeCollection::MaxCount - 2 - bigCategory)
-                run.SkipWithError("Remove Selection did not remove the category");
-            rebuild();
-            model.item(0)->insertRow(0, bigCategoryRow());
-            floor.expand(model.item(0)->child(0)->index());
-            BenchWindow::settle();
-        });
-    run.counters["goal"] = 1;
+    timeBigCategory(run, false);
 }
-BENCHMARK(removeBigCategory)->Iterations(15);
+BENCHMARK(removeBigCategory)->Iterations(15)->Unit(benchmark::kMillisecond);
 
-// Undo of that removal, which puts the category back with its 30,000 items, expanded, against the standard items
-// inserting the same rows into their shown view.
+// Undo of that removal, which puts the category back with its 30,000 items, expanded.
 void undoRemoveBigCategory(benchmark::State &run)
 {
-    BenchWindow window;
-    NodeCollection &tree = window.state.tvListing;
-    tree.replaceAll([&] { fillWithBigCategory(tree); });
-    window.expandAll();
-    tree.item(2).setSelected(true);
-    BenchWindow::settle();
-
-    ListingTreeView &view = window.tree();
-    QStandardItemModel model;
-    fillStandard(model, tree);
-    QTreeView floor(view.parentWidget());
-    floor.setGeometry(view.geometry());
-    floor.setHeaderHidden(true);
-    floor.setUniformRowHeights(true);
-    floor.setModel(&model);
-    floor.expandAll();
-    floor.show();
-    BenchWindow::settle();
-    auto removeBoth = [&] {
-        window.click("cmdListing_2");
-        model.item(0)->removeRow(0);
-        BenchWindow::settle();
-    };
-    removeBoth();
-
-    Paired::compare(
-        run, [&] { window.trigger("mnuUndo"); },
-        [&] {
-            model.item(0)->insertRow(0, bigCategoryRow());
-            floor.expand(model.item(0)->child(0)->index());
-            BenchWindow::settle();
-        },
-        [&] {
-            if (tree.count() != NodeCollection::MaxCount - 1 || !tree.item(2).isExpanded())
-                run.SkipWithError("Undo did not bring the category back");
-            removeBoth();
-        });
-    run.counters["goal"] = 1;
+    timeBigCategory(run, true);
 }
-BENCHMARK(undoRemoveBigCategory)->Iterations(15);
+BENCHMARK(undoRemoveBigCategory)->Iterations(15)->Unit(benchmark::kMillisecond);
 
-// One keystroke in the find field over a full, expanded tree, for a text that no node holds, so that every node
-// is looked at, against a plain loop doing the same comparison over the same texts.
+// The listing for the find keystroke: full, with only its last node shown holding a 'z' once folded ("Żubrówka").
+void fillForFind(NodeCollection &listing)
+{
+    FullListing::fill(listing);
+    listing.item(1).children().back()->children().back()->setText(QStringLiteral("\u017Bubr\u00F3wka"));
+}
+
+// In a process of its own, as the window measure's: five keys, each 'z' typed into the find field from the top-level
+// node in sight until the last node is selected and in sight, over the listing opened from its file and expanded; or
+// five plain loops over the same texts in shown order, each folded (NFKD, non-spacing marks dropped, case-folded) as
+// it is compared, nothing beforehand. Prints the median.
+void findKeyInOwnProcess(bool window)
+{
+    NodeCollection listing;
+    fillForFind(listing);
+    std::vector<double> seconds;
+    if (window) {
+        BenchWindow shown;
+        NodeCollection &tree = shown.state.tvListing;
+        shown.openWritten(listing);
+        shown.expandAll();
+        const Node &last = *tree.item(1).children().back()->children().back();
+        for (int i = 0; i < 5; ++i) {
+            if (auto *field = shown.window.findChild<QLineEdit *>(QStringLiteral("findText")))
+                field->clear();
+            tree.item(1).setSelected(true);
+            tree.item(1).ensureVisible();
+            shown.trigger("mnuFind");
+            seconds.push_back(Paired::secondsOf([] {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
+                BenchWindow::settle();
+            }));
+            if (tree.selectedItem() != &last)
+                return;
+        }
+    } else {
+        std::vector<QString> texts{listing.item(1).text()};
+        for (const Node *category : listing.item(1).children()) {
+            texts.push_back(category->text());
+            for (const Node *item : category->children())
+                texts.push_back(item->text());
+        }
+        for (int i = 0; i < 5; ++i) {
+            std::size_t found = 0;
+            seconds.push_back(Paired::secondsOf([&] {
+                const QString needle = QStringLiteral("z").normalized(QString::NormalizationForm_KD).toCaseFolded();
+                for (; found < texts.size(); ++found) {
+                    QString folded = texts[found].normalized(QString::NormalizationForm_KD);
+                    folded.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+                    if (folded.toCaseFolded().contains(needle))
+                        break;
+                }
+            }));
+            if (found != texts.size() - 1)
+                return;
+        }
+    }
+    std::printf("%.9f\n", Paired::median(seconds));
+}
+
+// One keystroke in the find field over a full, expanded tree, against the plain loop, each side in fresh processes
+// as the measure runs them: taking turns in one process, with the loop's thousands of strings made and freed between
+// keys, the key read a third slower than in the program's own process.
 void findKeystrokeInFullTree(benchmark::State &run)
 {
-    ExpandedWindow window(NodeCollection::MaxCount);
-    window.trigger("mnuFind");
-    auto *field = window.window.findChild<QLineEdit *>(QStringLiteral("findText"));
-    std::vector<QString> texts;
-    for (int i = 1; i <= window.state.tvListing.count(); ++i)
-        texts.push_back(window.state.tvListing.item(i).text());
-    int matches = 0;
-    Paired::compare(
-        run,
-        [&] {
-            QTest::keyClick(field, Qt::Key_Q);
-            BenchWindow::settle();
-        },
-        [&] {
-            const QString needle = Find::folded(QStringLiteral("q"));
-            for (const QString &text : texts)
-                matches += Find::contains(text, needle) ? 1 : 0;
-        },
-        [&] { field->clear(); });
+    OwnProcess::compare(run, {QStringLiteral("--find-key"), QStringLiteral("window")},
+                        {QStringLiteral("--find-key"), QStringLiteral("floor")}, "the key did not find the last node");
     run.counters["goal"] = 1.5;
-    benchmark::DoNotOptimize(matches);
 }
-BENCHMARK(findKeystrokeInFullTree)->Iterations(100);
+BENCHMARK(findKeystrokeInFullTree)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // A needle of two thousand letters pasted into the find field over thousands of labels of four thousand accented
 // letters, only the last of which holds it, until the window shows it found; against a plain loop looking for the
@@ -414,7 +531,18 @@ void scrollAndEditLongestTexts(benchmark::State &state)
 BENCHMARK(scrollAndEditLongestTexts)->Iterations(50);
 } // namespace
 
-bool runOwnMode(int, char **)
+bool runOwnMode(int argc, char **argv)
 {
-    return false;
+    if (argc >= 3 && std::strcmp(argv[1], "--find-key") == 0) {
+        findKeyInOwnProcess(std::strcmp(argv[2], "window") == 0);
+        return true;
+    }
+    if (argc < 5 || std::strcmp(argv[1], "--big-category") != 0)
+        return false;
+    const bool undo = std::strcmp(argv[2], "undo") == 0;
+    if (std::strcmp(argv[3], "window") == 0)
+        bigCategoryInWindow(undo, QString::fromLocal8Bit(argv[4]));
+    else if (argc >= 6)
+        bigCategoryFloor(undo, QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    return true;
 }

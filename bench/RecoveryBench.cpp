@@ -2,13 +2,23 @@
 // take it, against a plain loop copying the same texts, and the copy written whole to disk (taken, encoded,
 // written, synced and renamed), against the same rows saved by plain SQLite calls. Then a change to the longest
 // listing (every text as long as a text may be, a 256 MiB copy): the bytes it writes and the time until it is on
-// the disk, against writing and syncing the changed text alone.
+// the disk, against writing and syncing the changed text alone. Last, the window's longest stall after a label is
+// edited, while its copy is taken, against the same time idle, as the window measure's recovery stall.
 #include "app/Recovery.h"
 #include "model/TextLimit.h"
+#include "ui/ListingTreeView.h"
+#include "ui/MainWindow.h"
 
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include <fcntl.h>
@@ -150,6 +160,95 @@ void recoveryChangeWritten(benchmark::State &state)
     unsaved.recovery.finish();
 }
 BENCHMARK(recoveryChangeWritten)->Iterations(30);
+
+// The longest time the window's thread goes without taking its events, over the given time, as a 1 ms precise
+// timer sees it, in ms.
+double longestGapMs(int overMs)
+{
+    using Clock = std::chrono::steady_clock;
+    double longest = 0;
+    Clock::time_point last = Clock::now();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(overMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    tick.start();
+    loop.exec();
+    return longest;
+}
+
+// As the window measure's recovery stall: one label of the full listing, opened from its file and expanded, edited
+// in place (F2, a new text, Return), then the window's longest stall over the 3 s in which the first recovery copy
+// is taken and written whole; against the same 3 s with nothing edited. The figure is the difference, in ms. Each
+// edit has a keeper of the copy made afresh, so that its copy is the first after a start, as in the measure's
+// fresh process. It agrees with the measure only on two CPUs, as the measure runs (taskset -c A,B): the worker
+// writes the copy beside the window's thread, and on one CPU the two take turns, so that the gaps are the
+// scheduler's, the idle ones too.
+void recoveryStallAfterEdit(benchmark::State &state)
+{
+    BenchWindow window;
+    NodeCollection listing;
+    FullListing::fill(listing);
+    window.openWritten(listing);
+    window.expandAll();
+    NodeCollection &tree = window.state.tvListing;
+    Node &last = *tree.item(1).children().back()->children().back();
+    last.setSelected(true);
+    BenchWindow::settle();
+    ListingTreeView &view = window.tree();
+    const QTemporaryDir folder;
+    const QString copies = folder.filePath(QStringLiteral("state/sorvix"));
+    std::vector<double> stalls, idles, differences;
+    int round = 0;
+    for (auto _ : state) {
+        const bool editFirst = round % 2 == 0;
+        const QString text = QStringLiteral("a label edited in place, %1").arg(round++);
+        double stall = 0, idle = 0;
+        const auto edited = [&] {
+            Recovery recovery(window.state, copies);
+            const QMetaObject::Connection changed =
+                QObject::connect(&window.window, &MainWindow::changed, [&] { recovery.stateChanged(); });
+            view.setFocus();
+            QTest::keyClick(&view, Qt::Key_F2);
+            BenchWindow::settle();
+            auto *editor = qobject_cast<QLineEdit *>(view.indexWidget(view.treeModel().indexOf(&last)));
+            if (!editor) {
+                state.SkipWithError("F2 opened no editor on the label");
+                return;
+            }
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            BenchWindow::settle();
+            stall = longestGapMs(3000);
+            QObject::disconnect(changed);
+            if (last.text() != text || QDir(copies).entryList({QStringLiteral("*.copy")}, QDir::Files).size() != 1)
+                state.SkipWithError("the edit did not reach its recovery copy");
+            recovery.finish();
+        };
+        if (editFirst) {
+            edited();
+            idle = longestGapMs(3000);
+        } else {
+            idle = longestGapMs(3000);
+            edited();
+        }
+        stalls.push_back(stall);
+        idles.push_back(idle);
+        differences.push_back(stall - idle);
+    }
+    state.counters["stall_ms"] = Paired::median(stalls);
+    state.counters["idle_ms"] = Paired::median(idles);
+    state.counters["difference_ms"] = Paired::median(differences);
+    state.counters["goal_ms"] = 4;
+}
+BENCHMARK(recoveryStallAfterEdit)->Iterations(7)->Unit(benchmark::kMillisecond);
 } // namespace
 
 bool runOwnMode(int, char **)
