@@ -44,24 +44,29 @@ QRect textPlace(const QStyle *style, QStyleOptionViewItem option, const QString 
 const LabelDelegate::Places &LabelDelegate::placesFor(const QStyleOptionViewItem &option, const QStyle *style) const
 {
     if (places_ && places_->style == style && places_->font == option.font &&
-        places_->decorationSize == option.decorationSize && places_->rowHeight == option.rect.height())
+        places_->decorationSize == option.decorationSize && places_->rowHeight == option.rect.height() &&
+        places_->wholeRow == option.showDecorationSelected)
         return *places_;
     QStyleOptionViewItem letter = option;
     letter.rect.moveTo(0, 0);
     QTextLayout layout(QStringLiteral("x"), option.font);
     const QTextLine line = layOut(layout, option, unbounded);
+    const QRect letterText = textPlace(style, letter, QStringLiteral("x"));
     places_ = Places{style,
                      option.font,
                      option.decorationSize,
                      option.rect.height(),
+                     option.showDecorationSelected,
                      style->subElementRect(QStyle::SE_ItemViewItemDecoration, &letter, option.widget),
-                     textPlace(style, letter, QStringLiteral("x")),
+                     letterText,
                      qCeil(line.naturalTextWidth()),
                      line.height(),
-                     0};
-    // A label too wide for its row takes all the room the style leaves it.
-    letter.rect.setWidth(256);
-    places_->roomBeside = 256 - textPlace(style, letter, QString(256, QLatin1Char('x'))).width();
+                     option.rect.width() - letterText.width()};
+    if (!option.showDecorationSelected) {
+        // A label too wide for its row takes all the room the style leaves it.
+        letter.rect.setWidth(256);
+        places_->roomBeside = 256 - textPlace(style, letter, QString(256, QLatin1Char('x'))).width();
+    }
     return *places_;
 }
 
@@ -84,17 +89,20 @@ void LabelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &viewOpt
     const Places &places = placesFor(option, style);
     QTextLayout layout(option.text, option.font);
     const QTextLine line = layOut(layout, option, unbounded);
-    QRect text = line.isValid()
-                     ? places.letterText.adjusted(0, 0, qCeil(line.naturalTextWidth()) - places.letterWidth, 0)
-                     : QRect();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    const int room = option.rect.width() - places.roomBeside;
+    QRect text = places.letterText;
+    if (places.wholeRow)
+        text.setWidth(room);
+    else if (line.isValid())
+        text.setWidth(text.width() + qCeil(line.naturalTextWidth()) - places.letterWidth);
     // A label the style would cut, or one whose letters reach above or below the font's line, is the style's.
-    if (!line.isValid() || line.height() != places.lineHeight ||
-        text.width() > option.rect.width() - places.roomBeside) {
+    if (!line.isValid() || line.height() != places.lineHeight || text.width() > room ||
+        line.naturalTextWidth() > text.width() - 2 * margin) {
         QStyledItemDelegate::paint(painter, viewOption, index);
         return;
     }
     text.translate(option.rect.topLeft());
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
     const QRect lineRect = text.adjusted(margin, 0, -margin, 0);
 
     painter->save();

@@ -29,20 +29,21 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
-    // Where the style puts a row's picture and the text of a one-letter label, from the row's top left. A
-    // label's text starts where the letter's does, on every row of that font and height, and is as much wider
-    // as the label is.
+    // Where the style puts a row's picture and the text of a one-letter label, from the top left of a row of the
+    // width given. On every row of that font and height a label's text starts where the letter's does; its place
+    // is as much wider as the label is, or, where the row is drawn selected whole, as the row is.
     struct Places
     {
         const QStyle *style;
         QFont font;
         QSize decorationSize;
         int rowHeight;
+        bool wholeRow;
         QRect decoration;
         QRect letterText;
         int letterWidth;
         qreal lineHeight;
-        // How much narrower than the row the text's place is when a label fills it: a wider one is cut.
+        // How much narrower than the row the widest place of a text is: a label wider than that is cut.
         int roomBeside;
     };
     const Places &placesFor(const QStyleOptionViewItem &option, const QStyle *style) const;

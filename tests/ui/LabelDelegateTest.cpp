@@ -41,7 +41,8 @@ QImage drawn(const std::function<void(QPainter &)> &paint, const QStyleOptionVie
 } // namespace
 
 // Every row, whichever way it is drawn, looks exactly as the style draws it: labels of every script, too wide
-// for their row, in an inactive window, disabled, selected, current and open, in two sizes of font.
+// for their row, in an inactive window, disabled, selected, current and open, in two sizes of font, in a view that
+// selects items and in one that selects whole rows, as the listing's tree does.
 TEST(LabelDelegateTest, DrawsEveryRowExactlyAsTheStyleDrawsIt)
 {
     const std::unique_ptr<QStyle> style(QStyleFactory::create(QStringLiteral("Windows")));
@@ -71,27 +72,33 @@ TEST(LabelDelegateTest, DrawsEveryRowExactlyAsTheStyleDrawsIt)
         QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Selected,
         QStyle::State_Enabled | QStyle::State_Active | QStyle::State_HasFocus,
     };
-    for (const int pointSize : {0, 14}) {
-        QFont font = QApplication::font();
-        if (pointSize > 0)
-            font.setPointSize(pointSize);
-        view.setFont(font);
-        for (int row = 0; row < model.rowCount(); ++row) {
-            for (const QStyle::State state : states) {
-                for (const int width : {400, 90}) {
-                    QStyleOptionViewItem option;
-                    view.initViewItemOption(&option);
-                    option.state = state;
-                    option.rect = QRect(20, 3, width, view.fontMetrics().height() + 6);
-                    const QModelIndex index = model.index(row, 0);
-                    const QImage styles =
-                        drawn([&](QPainter &painter) { delegate.QStyledItemDelegate::paint(&painter, option, index); },
-                              option);
-                    const auto ours = [&](QPainter &painter) { delegate.paint(&painter, option, index); };
-                    EXPECT_EQ(drawn(ours, option), styles) << texts[row].toStdString() << ", state " << int(state)
-                                                           << ", width " << width << ", point size " << pointSize;
-                    // Drawn again from what it kept, it is still the same.
-                    EXPECT_EQ(drawn(ours, option), styles);
+    for (const auto selecting : {QAbstractItemView::SelectItems, QAbstractItemView::SelectRows}) {
+        view.setSelectionBehavior(selecting);
+        for (const int pointSize : {0, 14}) {
+            QFont font = QApplication::font();
+            if (pointSize > 0)
+                font.setPointSize(pointSize);
+            view.setFont(font);
+            for (int row = 0; row < model.rowCount(); ++row) {
+                for (const QStyle::State state : states) {
+                    for (const int width : {400, 150, 90}) {
+                        QStyleOptionViewItem option;
+                        view.initViewItemOption(&option);
+                        option.state = state;
+                        // As the view sets it for each row it draws.
+                        option.showDecorationSelected = selecting == QAbstractItemView::SelectRows;
+                        option.rect = QRect(20, 3, width, view.fontMetrics().height() + 6);
+                        const QModelIndex index = model.index(row, 0);
+                        const QImage styles = drawn(
+                            [&](QPainter &painter) { delegate.QStyledItemDelegate::paint(&painter, option, index); },
+                            option);
+                        const auto ours = [&](QPainter &painter) { delegate.paint(&painter, option, index); };
+                        EXPECT_EQ(drawn(ours, option), styles)
+                            << texts[row].toStdString() << ", state " << int(state) << ", width " << width
+                            << ", point size " << pointSize << (option.showDecorationSelected ? ", whole rows" : "");
+                        // Drawn again from what it kept, it is still the same.
+                        EXPECT_EQ(drawn(ours, option), styles);
+                    }
                 }
             }
         }
