@@ -282,7 +282,10 @@ void fillForFind(NodeCollection &listing)
 // In a process of its own, as the window measure's: five keys, each 'z' typed into the find field from the top-level
 // node in sight until the last node is selected and in sight, over the listing opened from its file and expanded; or
 // five plain loops over the same texts in shown order, each folded (NFKD, non-spacing marks dropped, case-folded) as
-// it is compared, nothing beforehand. Prints the median.
+// it is compared, nothing beforehand. Prints the median. What it does not share with the measure: here the key takes
+// about 2.7 ms on two CPUs where the program's own window takes 1.5 ms (its loop 6.6 against 5.8 ms), a ratio of
+// 0.40 to the measure's 0.25; the program's style and settling before the key were tried and are
+// not the cause, which is not known.
 void findKeyInOwnProcess(bool window)
 {
     NodeCollection listing;
@@ -300,6 +303,8 @@ void findKeyInOwnProcess(bool window)
             tree.item(1).setSelected(true);
             tree.item(1).ensureVisible();
             shown.trigger("mnuFind");
+            // The field emptied and the tree scrolled back are painted before the key, as the measure has them.
+            BenchWindow::settle();
             seconds.push_back(Paired::secondsOf([] {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
                 BenchWindow::settle();
