@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
@@ -385,4 +386,38 @@ TEST_F(MainWindowViewsTest, LabelsAreShownAndPrintedInTheOrderTheyAreKeptIn)
     }
     // The subtitle, the category's heading and its entry.
     EXPECT_EQ(printed, 3);
+}
+
+// The window's tree, as the person sees it after '*' and a click on an item, draws each row exactly as the style
+// would draw it with the view's own options: the same pixels as with Qt's plain delegate in its place.
+TEST_F(MainWindowViewsTest, TheTreeDrawsItsRowsAsTheStyleWould)
+{
+    NodeCollection &nodes = state.tvListing;
+    const QString labels[] = {QStringLiteral("Milk"), QString::fromUtf8("Äpfel und Birnen, Łódź"),
+                              QString::fromUtf8("Ελληνικά Молоко"), QString::fromUtf8("🍎 Apfel"),
+                              QString(60, QLatin1Char('W'))};
+    for (const QString &category : {QStringLiteral("Dairy"), QString::fromUtf8("Gemüse")}) {
+        Node &added = nodes.add(Listing::topLevelKey, {}, category, Listing::imageClosed);
+        for (const QString &label : labels)
+            nodes.add(added.index(), {}, label, Listing::imageLeaf);
+    }
+    nodes.item(1).setSelected(true);
+    QApplication::processEvents();
+    QTest::keyClick(tree(), Qt::Key_Asterisk);
+    QApplication::processEvents();
+    const QModelIndex clicked = tree()->treeModel().indexOf(&nodes.item(4));
+    // On the item's label, near its start: the row is as wide as the widest label.
+    const QRect row = tree()->visualRect(clicked);
+    const QPoint onLabel(row.left() + 30, row.center().y());
+    ASSERT_TRUE(tree()->viewport()->rect().contains(onLabel));
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, onLabel);
+    ASSERT_EQ(state.tvListing.selectedItem(), &nodes.item(4));
+
+    const QImage ours = tree()->viewport()->grab().toImage();
+    QAbstractItemDelegate *own = tree()->itemDelegate();
+    QStyledItemDelegate plain;
+    tree()->setItemDelegate(&plain);
+    const QImage styles = tree()->viewport()->grab().toImage();
+    tree()->setItemDelegate(own);
+    EXPECT_EQ(ours, styles);
 }
