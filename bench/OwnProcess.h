@@ -53,8 +53,6 @@ inline void compare(benchmark::State &state, const QStringList &subject, const Q
         baselines.push_back(b);
         ratios.push_back(s / b);
     }
-    state.counters["ratio"] = Paired::median(ratios);
-    state.counters["subject_us"] = Paired::median(subjects) * 1e6;
-    state.counters["baseline_us"] = Paired::median(baselines) * 1e6;
+    Paired::report(state, subjects, baselines, ratios);
 }
 } // namespace OwnProcess

@@ -18,6 +18,15 @@ inline double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Reports the median of the pairs' ratios with the medians of both sides, in microseconds.
+inline void report(benchmark::State &state, const std::vector<double> &subjects, const std::vector<double> &baselines,
+                   const std::vector<double> &ratios)
+{
+    state.counters["ratio"] = median(ratios);
+    state.counters["subject_us"] = median(subjects) * 1e6;
+    state.counters["baseline_us"] = median(baselines) * 1e6;
+}
+
 template<typename Work>
 double secondsOf(Work &&work)
 {
@@ -39,9 +48,7 @@ void compare(benchmark::State &state, Subject &&subject, Baseline &&baseline, Un
         baselines.push_back(b);
         ratios.push_back(s / b);
     }
-    state.counters["ratio"] = median(ratios);
-    state.counters["subject_us"] = median(subjects) * 1e6;
-    state.counters["baseline_us"] = median(baselines) * 1e6;
+    report(state, subjects, baselines, ratios);
 }
 
 template<typename Subject, typename Baseline>
@@ -62,8 +69,6 @@ void compareTimedWithin(benchmark::State &state, Subject &&subject, Baseline &&b
         baselines.push_back(b);
         ratios.push_back(s / b);
     }
-    state.counters["ratio"] = median(ratios);
-    state.counters["subject_us"] = median(subjects) * 1e6;
-    state.counters["baseline_us"] = median(baselines) * 1e6;
+    report(state, subjects, baselines, ratios);
 }
 } // namespace Paired

@@ -72,9 +72,7 @@ void recoveryCopyTaken(benchmark::State &state)
         baselines.push_back(baseline);
         ratios.push_back(subject / baseline);
     }
-    state.counters["ratio"] = Paired::median(ratios);
-    state.counters["subject_us"] = Paired::median(subjects) * 1e6;
-    state.counters["baseline_us"] = Paired::median(baselines) * 1e6;
+    Paired::report(state, subjects, baselines, ratios);
     state.counters["goal_us"] = 4000;
     if (unsaved.window.desktop.messagesShown() > 0)
         state.SkipWithError("a message came up");
@@ -149,9 +147,7 @@ void recoveryChangeWritten(benchmark::State &state)
         baselines.push_back(baseline);
         ratios.push_back(subject / baseline);
     }
-    state.counters["ratio"] = Paired::median(ratios);
-    state.counters["subject_us"] = Paired::median(subjects) * 1e6;
-    state.counters["baseline_us"] = Paired::median(baselines) * 1e6;
+    Paired::report(state, subjects, baselines, ratios);
     state.counters["bytes_per_change"] = Paired::median(written);
     state.counters["change_bytes"] = MaxTextLength * 2;
     state.counters["goal_bytes"] = 64 * 1024 + MaxTextLength * 2;

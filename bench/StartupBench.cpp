@@ -34,9 +34,7 @@ void startUp(benchmark::State &state)
         if (subjects.back() <= 0 || baselines.back() <= 0)
             state.SkipWithError("a child process gave no first paint");
     }
-    state.counters["ratio"] = Paired::median(ratios);
-    state.counters["subject_us"] = Paired::median(subjects) * 1e6;
-    state.counters["baseline_us"] = Paired::median(baselines) * 1e6;
+    Paired::report(state, subjects, baselines, ratios);
     state.counters["goal"] = 1.15;
 }
 BENCHMARK(startUp)->Iterations(31)->Unit(benchmark::kMillisecond);
